@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the simulator need.
+# Idempotent: when everything is present it returns after one dpkg query.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain and test tools
+  build-essential cmake ninja-build pkg-config git xxd
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # window system
+  libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libts-dev
+  libpng-dev libjpeg-dev zlib1g-dev
+  fonts-dejavu-core fonts-wqy-microhei
+  # runtime
+  libxml2-dev libsqlite3-dev sqlite3 libmodbus-dev libpaho-mqtt-dev
+  libcjson-dev libhpdf-dev libxlsxwriter-dev libzint-dev duktape-dev
+  # factory test tool
+  qtbase5-dev libqt5serialport5-dev qtmultimedia5-dev qtdeclarative5-dev
+  qtvirtualkeyboard-plugin libqt5sql5-sqlite qttools5-dev-tools
+  # independent oracles used by the tests
+  mosquitto mosquitto-clients mbpoll python3-pymodbus python3-openpyxl
+  qpdf zbar-tools libc-bin
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
