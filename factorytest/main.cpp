@@ -1,0 +1,30 @@
+// Program start of the factory test tool: style sheet, translator, main window.
+#include <QApplication>
+#include <QFile>
+
+#include "veko_tester.h"
+#include "veko_translator.h"
+
+int main(int argc, char* argv[]) {
+  // Text fields use the on-screen keyboard; there is no keyboard at the line.
+  qputenv("QT_IM_MODULE", QByteArrayLiteral("qtvirtualkeyboard"));
+  QApplication app(argc, argv);
+  Q_INIT_RESOURCE(VekoTest);  // the bundle lives in a static library
+
+  QFile style(QStringLiteral(":/qss/style.qss"));
+  if (style.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = style.readAll();
+    const int nul = bytes.indexOf('\0');
+    app.setStyleSheet(QString::fromLatin1(nul < 0 ? bytes : bytes.left(nul)));
+    style.close();
+  }
+
+  VekoTranslator::GetTranslator();
+
+  VekoTester window(nullptr);
+  g_mainwnd = &window;
+  window.show();
+  const int status = app.exec();
+  g_mainwnd = nullptr;
+  return status;
+}
