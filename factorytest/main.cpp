@@ -1,9 +1,9 @@
 // Program start of the factory test tool: style sheet, translator, main window.
 #include <QApplication>
-#include <QFile>
 
 #include "veko_tester.h"
 #include "veko_translator.h"
+#include "veko_utility.h"
 
 int main(int argc, char* argv[]) {
   // Text fields use the on-screen keyboard; there is no keyboard at the line.
@@ -11,13 +11,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   Q_INIT_RESOURCE(VekoTest);  // the bundle lives in a static library
 
-  QFile style(QStringLiteral(":/qss/style.qss"));
-  if (style.open(QIODevice::ReadOnly)) {
-    const QByteArray bytes = style.readAll();
-    const int nul = bytes.indexOf('\0');
-    app.setStyleSheet(QString::fromLatin1(nul < 0 ? bytes : bytes.left(nul)));
-    style.close();
-  }
+  VekoUtility::LoadStyleSheet();
 
   VekoTranslator::GetTranslator();
 

@@ -1,6 +1,9 @@
-// Screen size and the "status" property used by the style sheet. Stateless.
+// Screen size, the application style sheet and the "status" property it
+// reads. Stateless.
 #include "veko_utility.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -18,6 +21,16 @@ void SetStatus(QWidget* widget, const char* status) {
   widget->style()->unpolish(widget);
   widget->style()->polish(widget);
   widget->update();
+}
+
+bool LoadStyleSheet() {
+  QFile style(QStringLiteral(":/qss/style.qss"));
+  if (!style.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = style.readAll();
+  const int nul = bytes.indexOf('\0');
+  qApp->setStyleSheet(QString::fromLatin1(nul < 0 ? bytes : bytes.left(nul)));
+  style.close();
+  return true;
 }
 
 }  // namespace VekoUtility

@@ -11,4 +11,8 @@ QSize GetMainWindowSize();
 // Sets the style-sheet property "status" ("ok", "error", "on", "off") and
 // re-polishes the widget so the matching rule applies at once.
 void SetStatus(QWidget* widget, const char* status);
+// Applies ":/qss/style.qss" (Latin-1, up to the first NUL byte) to the whole
+// application. Result: false when the style sheet did not open (the tool
+// then runs unstyled).
+bool LoadStyleSheet();
 }  // namespace VekoUtility
