@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextStream>
 
@@ -120,9 +121,12 @@ void StartPage::OnBtRebootClicked(bool) {
 }
 
 void StartPage::ShowInformation(const QString& text) {
-  QMessageBox box(QMessageBox::Information, Tr("Label_1010000"), text, QMessageBox::Ok, this);
-  box.button(QMessageBox::Ok)->setText(Tr("Label_1010003"));
-  box.exec();
+  // On the heap and watched: should the page go while the box is up, the box
+  // goes with it and exec() returns without touching either.
+  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, Tr("Label_1010000"), text, QMessageBox::Ok, this);
+  box->button(QMessageBox::Ok)->setText(Tr("Label_1010003"));
+  box->exec();
+  delete box;
 }
 
 bool StartPage::ConfirmAndMark(const char* questionKey, const QString& markerPath) {
@@ -131,7 +135,9 @@ bool StartPage::ConfirmAndMark(const char* questionKey, const QString& markerPat
   question.button(QMessageBox::No)->setText(Tr("Label_1010004"));
   question.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   question.setStyleSheet(QString::fromLatin1(kBoxStyle));
-  if (question.exec() != QMessageBox::Yes) return false;
+  QPointer<StartPage> self(this);
+  const int answer = question.exec();
+  if (!self || answer != QMessageBox::Yes) return false;
 
   const QString rooted = VekoRootedPath(markerPath);
   const int status = VekoRunCommand({QStringLiteral("touch"), rooted});

@@ -143,6 +143,7 @@ TEST_F(ProductionPage, each_phrase_gives_its_line_and_colour) {
       {"VEKO_HARD_NET: fail", "R Network anomaly!"},
       {"VEKO_HARD_NET: OK", "R Network anomaly!"},
       {"VEKO_HARD_NET: broken", "R Network anomaly!"},
+      {"VEKO_HARD_NET: link down, nok", "R Network anomaly!"},
       {"VEKO_HARD_NET:", "R Network anomaly!"},
       {"VEKO_HARD_EMMC: ok", "G EMMC OK!"},
       {"VEKO_HARD_EMMC: fail", "R EMMC anomaly!"},
