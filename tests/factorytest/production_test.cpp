@@ -35,6 +35,12 @@ using vekotest::WaitFor;
 
 namespace {
 
+// The bytes of a literal, embedded NULs included.
+template <size_t N>
+QByteArray Bytes(const char (&text)[N]) {
+  return QByteArray(text, static_cast<int>(N - 1));
+}
+
 const QColor kGreen(12, 202, 66);
 const QColor kRed(255, 0, 0);
 
@@ -88,8 +94,8 @@ TEST(FixtureLines, assemble_lines_across_chunks_and_line_ends) {
       {"crlf_split_between_chunks", {"a\r", "\nb\r", "\n"}, {"a", "b"}, "a\nb\n", ""},
       {"mixed_cr_and_lf_in_one_chunk", {"a\rb\nc"}, {"a", "b"}, "a\nb\nc", "c"},
       {"empty_lines_kept_as_empty", {"\n\n"}, {"", ""}, "\n\n", ""},
-      {"nul_bytes_dropped_not_the_rest", {QByteArray("ab\0cd\n", 6)}, {"abcd"}, "abcd\n", ""},
-      {"leading_nul", {QByteArray("\0\0mmc 2 exit\n", 13)}, {"mmc 2 exit"}, "mmc 2 exit\n", ""},
+      {"nul_bytes_dropped_not_the_rest", {Bytes("ab\0cd\n")}, {"abcd"}, "abcd\n", ""},
+      {"leading_nul", {Bytes("\0\0mmc 2 exit\n")}, {"mmc 2 exit"}, "mmc 2 exit\n", ""},
       {"invalid_utf8", {"x\xff\xfey\n"}, {"x" + replacement + replacement + "y"}, QString::fromLatin1("x\xff\xfey\n"), ""},
       {"utf8_split_between_chunks", {"\xe4\xb8", "\xad\n"}, {QString::fromUtf8("中")},
        QString::fromLatin1("\xe4\xb8\xad\n"), ""},
@@ -286,11 +292,11 @@ TEST(ProductionPort, follows_the_fixture_report_over_the_serial_line) {
       "begin to erase flash\r\n",
       "successed in erasing fl",
       "ash\r\nsuccessed in downloading uboot\n",
-      QByteArray("\0\0successed in download part rootfs\n", 38),
+      Bytes("\0\0successed in download part rootfs\n"),
       "sprite success\r",
       "mmc 2 exit\r",
       "VEKO_HARD_NET: ok\nVEKO_HARD_EMMC: \xff\xfe fail\n",
-      QByteArray("VEKO_HARD_DDR:\0 ok\n", 19),
+      Bytes("VEKO_HARD_DDR:\0 ok\n"),
       "no phrase here\n",
   };
   QString detailSoFar = page.DetailView()->toPlainText();
