@@ -5,13 +5,19 @@
 //      "Label_" key the tool's sources use present in both, the tab titles.
 //   3. Language choice: "english", "chinese", anything else and nothing
 //      give the right file; a missing key shows as itself.
+//   4. The rest of the bundle: compressed style sheet applied to the
+//      application, the logo; the root prefix of fixed paths.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDirIterator>
+#include <QImage>
+#include <QResource>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
+#include "veko_platform.h"
 #include "veko_settings.h"
 #include "veko_translator.h"
 
@@ -156,6 +162,37 @@ TEST(Translator, init_replaces_the_whole_map) {
   VekoTranslator* translator = VekoTranslator::GetTranslator();
   EXPECT_EQ(translator->Init(), 0);
   EXPECT_EQ(translator->Texts(), ResourceFile("english"));
+}
+
+// 4 ---------------------------------------------------------------------------
+TEST(ResourceBundle, style_sheet_is_stored_compressed_and_applied) {
+  QResource style(QStringLiteral(":/qss/style.qss"));
+  ASSERT_TRUE(style.isValid());
+  EXPECT_NE(style.compressionAlgorithm(), QResource::NoCompression);
+  const QString applied = qApp->styleSheet();
+  EXPECT_TRUE(applied.contains("QWidget#headerWidget"));
+  EXPECT_TRUE(applied.contains("rgb(96, 168, 239)"));
+  EXPECT_FALSE(applied.contains(QChar(0)));
+}
+
+TEST(ResourceBundle, carries_the_logo) {
+  const QImage logo(QStringLiteral(":/images/logo.png"));
+  ASSERT_FALSE(logo.isNull());
+  EXPECT_EQ(logo.width() * 50, logo.height() * 80);  // the logo widget is 80 by 50
+}
+
+TEST(RootPrefix, goes_in_front_of_every_fixed_path) {
+  const QByteArray saved = qgetenv("PANEL_ROOT");
+  const struct {
+    const char* root;
+    const char* expected;
+  } cases[] = {{"/tmp/r", "/tmp/r/etc/veko.ini"}, {"/tmp/r/", "/tmp/r/etc/veko.ini"}, {"/", "/etc/veko.ini"},
+               {"", "/etc/veko.ini"}};
+  for (const auto& c : cases) {
+    qputenv("PANEL_ROOT", c.root);
+    EXPECT_EQ(VekoRootedPath("/etc/veko.ini"), QString(c.expected)) << c.root;
+  }
+  qputenv("PANEL_ROOT", saved);
 }
 
 }  // namespace
