@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
 
@@ -147,8 +148,10 @@ TEST(LanguageSwitch, rebuilds_tabs_and_page_in_english_from_the_event_loop) {
   EXPECT_EQ(rebuilt->findChild<QComboBox*>()->currentIndex(), 1);
   EXPECT_EQ(rebuilt->findChild<QPushButton*>("btnReboot")->text(), QString("Reboot"));
 
-  QSettings file(vekotest::Rooted("/etc/veko.ini"), QSettings::IniFormat);
-  EXPECT_EQ(file.value("sys/Language").toString(), QString("english"));
+  QFile ini(vekotest::Rooted("/etc/veko.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(ini.readAll());
+  EXPECT_TRUE(text.contains(QRegularExpression("\\[sys\\]\\s*\\nLanguage=english\\s*(\\n|$)"))) << text.toStdString();
 
   // And back to Chinese.
   QPointer<QWidget> english = window.GetBody()->Page();
