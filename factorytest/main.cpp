@@ -1,6 +1,7 @@
 // Program start of the factory test tool: style sheet, translator, main window.
 #include <QApplication>
 
+#include "body_widget.h"
 #include "veko_tester.h"
 #include "veko_translator.h"
 #include "veko_utility.h"
@@ -17,6 +18,8 @@ int main(int argc, char* argv[]) {
 
   VekoTester window(nullptr);
   g_mainwnd = &window;
+  if (const int page = VekoUtility::StartPageFromArguments(QCoreApplication::arguments()))
+    window.GetBody()->OpenPage(page);
   window.show();
   const int status = app.exec();
   g_mainwnd = nullptr;

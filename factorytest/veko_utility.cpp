@@ -33,4 +33,17 @@ bool LoadStyleSheet() {
   return true;
 }
 
+int StartPageFromArguments(const QStringList& arguments) {
+  QString value;
+  for (int i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == QLatin1String("--page") && i + 1 < arguments.size())
+      value = arguments[i + 1];
+    else if (arguments[i].startsWith(QLatin1String("--page=")))
+      value = arguments[i].mid(7);
+  }
+  bool ok = false;
+  const int id = value.toInt(&ok);
+  return ok && id > 0 ? id : 0;
+}
+
 }  // namespace VekoUtility

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QSize>
+#include <QStringList>
 
 class QWidget;
 
@@ -15,4 +16,8 @@ void SetStatus(QWidget* widget, const char* status);
 // application. Result: false when the style sheet did not open (the tool
 // then runs unstyled).
 bool LoadStyleSheet();
+// The page to open at start instead of the home page, from "--page <id>" or
+// "--page=<id>" on the command line (how a station reaches a page without a
+// tab, e.g. the production test, id 5). Result: the id, or 0 for none.
+int StartPageFromArguments(const QStringList& arguments);
 }  // namespace VekoUtility

@@ -2,7 +2,7 @@
 //   1. Page table: every id builds its class, other ids leave the body empty,
 //      the same id does not rebuild, a new id drops the old page (deferred).
 //   2. Header: six tabs in order with translated titles; choosing a tab opens
-//      its page.
+//      its page; a page without a tab can be chosen at start.
 //   3. Language switch from the home page: setting file, tab titles and page
 //      rebuilt within the event loop, combo box on "English".
 //   4. Home page: version text from "/proc/version", layout with and without
@@ -32,6 +32,7 @@
 #include "veko_settings.h"
 #include "veko_tester.h"
 #include "veko_translator.h"
+#include "veko_utility.h"
 
 using vekotest::BoxAnswerer;
 using vekotest::CommandLog;
@@ -123,6 +124,22 @@ TEST(Header, opens_the_home_page_first_and_the_chosen_tab_after) {
   window.GetHead()->Tabs()->setCurrentIndex(5);
   EXPECT_EQ(window.GetBody()->PageId(), 8);
   vekotest::Settle();
+}
+
+TEST(Header, start_page_argument_names_a_page_without_a_tab) {
+  const struct {
+    QStringList args;
+    int page;
+  } cases[] = {
+      {{"VekoTest"}, 0},
+      {{"VekoTest", "--page", "5"}, 5},
+      {{"VekoTest", "--page=9"}, 9},
+      {{"VekoTest", "--page"}, 0},
+      {{"VekoTest", "--page", "x"}, 0},
+      {{"VekoTest", "--page=-3"}, 0},
+      {{"VekoTest", "5"}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VekoUtility::StartPageFromArguments(c.args), c.page) << c.args.join(' ').toStdString();
 }
 
 // 3 ---------------------------------------------------------------------------
