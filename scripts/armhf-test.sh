@@ -3,7 +3,9 @@
 # unit tests under qemu-arm.
 #
 #   scripts/armhf-test.sh            the full unit test run
-#   scripts/armhf-test.sh --subset   the CI subset: only tests labelled "armhf"
+#   scripts/armhf-test.sh --subset   builds the libraries, plug-ins and simulator
+#                                    but only the test programs in SUBSET below,
+#                                    and runs those (for a CI short of time)
 #   scripts/armhf-test.sh -- ARGS    extra ctest arguments (e.g. -R registers)
 #
 # How: Debian's cross compiler (crossbuild-essential-armhf) compiles against a
@@ -30,6 +32,8 @@ sysroot=$out/sysroot
 tree=$out/build
 jobs=${PANEL_JOBS:-$(nproc)}
 
+# Test programs of the --subset run.
+SUBSET="layout_test platform_seams_test register_store_test"
 subset=0
 ctest_extra=()
 while [ $# -gt 0 ]; do
@@ -151,7 +155,26 @@ cmake -S "$src" -B "$tree" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-armhf.cmake" \
   -DPANEL_ARMHF_SYSROOT="$sysroot" \
   -DPANEL_WERROR=ON -DPANEL_BUILD_FACTORYTEST=OFF -DPANEL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$tree" -j "$jobs"
+tests_regex=()
+if [ "$subset" -eq 1 ]; then
+  # The subset: the tests whose results depend most on word size, byte order
+  # and alignment (records and handles, packed addresses, register image,
+  # codecs, wire protocols). Names not (yet) in the tree are skipped.
+  all_tests=$(ctest --test-dir "$tree" -N | awk '/Test +#/ {print $3}')
+  chosen=()
+  for t in $SUBSET; do
+    grep -qx "$t" <<<"$all_tests" && chosen+=("$t")
+  done
+  [ ${#chosen[@]} -gt 0 ] || { echo "armhf: no subset test in the tree" >&2; exit 1; }
+  echo "armhf: subset ${chosen[*]}"
+  # Libraries, plug-ins and programs: every target that is not a test program.
+  cmake --build "$tree" -j "$jobs" --target $(ninja -C "$tree" -t targets all |
+    awk -F: '$2 ~ /(SHARED|MODULE)_LIBRARY|EXECUTABLE/ {print $1}' |
+    grep -v -x -F -f <(printf 'bin/%s\n' $all_tests) || true) "${chosen[@]}"
+  tests_regex=(-R "^($(IFS='|'; echo "${chosen[*]}"))\$")
+else
+  cmake --build "$tree" -j "$jobs"
+fi
 t_build=$((SECONDS - t0))
 
 # --- every output is an ARM EABI5 hard-float ELF ----------------------------
@@ -176,8 +199,6 @@ file -b "$(find "$tree/lib" -name 'libpanelcore*.so*' -type f | head -1)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Child ARM programs started through binfmt (where registered) find the sysroot.
 export QEMU_LD_PREFIX="$sysroot"
-labels=(-LE noemu)
-[ "$subset" -eq 1 ] && labels+=(-L armhf)
-ctest --test-dir "$tree" --output-on-failure -j "$jobs" "${labels[@]}" "${ctest_extra[@]}"
+ctest --test-dir "$tree" --output-on-failure -j "$jobs" -LE noemu "${tests_regex[@]}" "${ctest_extra[@]}"
 t_test=$((SECONDS - t0))
 echo "armhf: sysroot ${t_sysroot}s, build $((t_build - t_sysroot))s, tests $((t_test - t_build))s, total ${t_test}s"
