@@ -48,3 +48,8 @@ find_program(PANEL_QEMU_ARM qemu-arm)
 if(PANEL_QEMU_ARM)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${PANEL_QEMU_ARM};-L;${PANEL_ARMHF_SYSROOT}")
 endif()
+
+# GCC notes every std::vector<long long> that its ABI changed in GCC 7.1 on
+# ARM; nothing built here is mixed with code from before that.
+set(CMAKE_C_FLAGS_INIT "-Wno-psabi")
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")

@@ -68,14 +68,14 @@ fi
 dev=(
   libc6-dev linux-libc-dev libcrypt-dev
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libts-dev
-  libxml2-dev libsqlite3-dev libmodbus-dev libpaho-mqtt-dev libcjson-dev
+  libxml2-dev libicu-dev libsqlite3-dev libmodbus-dev libpaho-mqtt-dev libcjson-dev
   libhpdf-dev libxlsxwriter-dev libzint-dev duktape-dev
   libgtest-dev libgmock-dev
 )
 # Run-time libraries of the cross compiler's output itself.
 runtime=(libc6 libstdc++6 libgcc-s1)
 # Never unpacked: tools, and packages that only install programs.
-skip='^(libc-dev-bin|rpcsvc-proto|libnsl-dev|debconf|dpkg|perl-base|tar|coreutils|bash|sysvinit-utils|init-system-helpers|lsb-base):'
+skip='^(libc-dev-bin|rpcsvc-proto|libnsl-dev|debconf|dpkg|perl-base|tar|coreutils|bash|sysvinit-utils|init-system-helpers|lsb-base|icu-devtools):'
 
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
   $SUDO dpkg --add-architecture armhf
