@@ -157,7 +157,9 @@ static inline uint32_t HtmlElementSafeAddr(const HtmlElement *e) { return e ? e-
 static inline int HtmlElementBitIndex(const HtmlElement *e) { return e ? e->bitIndex : -1; }
 
 /* ---- Calling the host ------------------------------------------------------
- * Wrappers that answer "absent" when no host is loaded. */
+ * Wrappers that answer "absent" when no host is loaded (the host itself has
+ * no use for them). */
+#ifndef HOSTIF_IMPLEMENTATION
 
 static inline HtmlElement *HostGetElementByName(HtmlElement *e, const char *name) {
   return htmlGetElementsByName && e && name ? htmlGetElementsByName(e, name) : NULL;
@@ -183,3 +185,4 @@ static inline int HostEvaluateResultScript(void *ctx, const char *text, void *ou
 }
 static inline int HostSwitchToPage(int page) { return switchToPage ? switchToPage(page) : -1; }
 static inline int HostShowDialog(int page) { return showDlgByMainWindow ? showDlgByMainWindow(page) : -1; }
+#endif /* HOSTIF_IMPLEMENTATION */

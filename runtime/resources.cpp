@@ -150,7 +150,8 @@ PANEL_EXTERN_C PANEL_API uintptr_t getWidgetImage(int id) {
     fprintf(stderr, "\nWarning: resource.xml: <%s> has no filename\n", panel::XmlName(e));
     return 0;
   }
-  std::string path = std::string(dir ? dir : "") + "/" + file;
+  // Project paths name places on the panel: taken under PANEL_ROOT like every fixed path.
+  std::string path = panel::RootedPath(std::string(dir ? dir : "") + "/" + file);
   const PanelImageOps &ops = ImageOps();
   uintptr_t bmp = ops.load ? ops.load(path.c_str()) : 0;
   if (!bmp) return 0;
@@ -216,7 +217,7 @@ PANEL_EXTERN_C PANEL_API uintptr_t LoadWidgetCustorImage(const char *name) {
       return node->bitmap;
     }
   }
-  std::string path = name[0] == '/' ? std::string(name) : panel::RootedPath(std::string(PROJECT_FOLDER "/") + name);
+  std::string path = panel::RootedPath(name[0] == '/' ? std::string(name) : std::string(PROJECT_FOLDER "/") + name);
   const PanelImageOps &ops = ImageOps();
   uintptr_t bmp = ops.load ? ops.load(path.c_str()) : 0;
   if (bmp && ops.bitsPerPixel && ops.bitsPerPixel(bmp) != 32 && ops.setTopleftColorKey) ops.setTopleftColorKey(bmp);
