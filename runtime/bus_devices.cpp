@@ -383,6 +383,9 @@ PANEL_EXTERN_C PANEL_API int InitHMIReg(void) {
   {
     std::unique_lock<std::shared_mutex> lock(g_tableLock);
     if (g_loaded) return -1;
+    // The page is set before any plug-in can start a bus thread, so the
+    // first polls already see page 1 (and never race with this write).
+    SetCurrentHMIPage(1);
     std::vector<unsigned char> records;
     if (ReadDeviceTable(&records)) g_records = std::move(records);
     g_loaded = true;
@@ -404,7 +407,6 @@ PANEL_EXTERN_C PANEL_API int InitHMIReg(void) {
     g_funcs[static_cast<size_t>(dev)] = f;
   }
   ResetModbusFileTransfer();
-  SetCurrentHMIPage(1);
   return 0;
 }
 
