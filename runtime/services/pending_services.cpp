@@ -10,9 +10,6 @@ PENDING(InitSymbolTable)          // symbols
 PENDING(CloseSymbolTable)         // symbols
 PENDING(InitGroupTagString)       // label strings
 PENDING(CloseGroupTagString)      // label strings
-PENDING(InitAlarmDefineTable)     // alarms
-PENDING(CleanAlarmDefineTable)    // alarms
-PENDING(AlarmLoopCheck)           // alarms
 PENDING(InitHMIRecipe)            // recipes
 PENDING(CleanHMIRecipe)           // recipes
 PENDING(HMIRecipePeriodLoop)      // recipes
@@ -38,3 +35,5 @@ PENDING(InitHMIScreenRest)        // screen saver
 PENDING(CleanHMIScreenRest)       // screen saver
 PENDING(HmiDebugCmdLoop)          // maintenance command poll
 PENDING(ResetModbusFileTransfer)  // Modbus server file transfer
+
+PANEL_EXTERN_C PANEL_API const char *GetSymbolByID(int) { return " "; }  // symbols
