@@ -110,6 +110,8 @@ void ReleaseAllBeepers() {
 
 void ClearNotify(AlarmNode *a) { WriteNotify(a, 0); }
 
+void ResetEventCount() { g_alarmEvents = 0; }
+
 }  // namespace alarms
 }  // namespace panel
 

@@ -96,6 +96,7 @@ PANEL_EXTERN_C PANEL_API int InitAlarmDefineTable(void) {
     ReadDefinition(e, &a);
   });
   panel::alarms::ResetEventList();
+  panel::alarms::ResetEventCount();
   panel::alarms::PrepareHistory();
   panel::alarms::NoteChange();
   return static_cast<int>(gAlarmNodes.size());

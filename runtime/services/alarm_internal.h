@@ -96,6 +96,8 @@ int RemoveEventLocked(uint16_t alarmId, uint32_t occurTime);
 void ReleaseBeeper(AlarmNode *alarm);
 // Stops the beeper if any alarm held it (clean-up).
 void ReleaseAllBeepers();
+// Starts the event count (g_lastAlarmOcurrTime) from 0.
+void ResetEventCount();
 // Writes 0 to the notify register (bit or element).
 void ClearNotify(AlarmNode *alarm);
 // Reads one element of a register as an unsigned value (0 when unreadable or

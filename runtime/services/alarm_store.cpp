@@ -108,8 +108,10 @@ void PrepareHistory() {
   ResourceLock lock;
   // WAL keeps a burst of inserts from blocking readers and costs one sync
   // per commit; the setting stays with the database file.
-  SqliteStmt wal(db, "PRAGMA journal_mode=WAL;");
-  wal.Step();
+  {
+    SqliteStmt wal(db, "PRAGMA journal_mode=WAL;");
+    wal.Step();
+  }
   SqliteExec(db,
              "create table if not exists alarmdata (ourrtime integer, alarmid integer, confflag integer, "
              "resetflag integer, conftime integer, resettime integer, dtime integer, confneed integer);"
