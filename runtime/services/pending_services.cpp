@@ -13,9 +13,6 @@ PENDING(CloseGroupTagString)      // label strings
 PENDING(InitHMIRecipe)            // recipes
 PENDING(CleanHMIRecipe)           // recipes
 PENDING(HMIRecipePeriodLoop)      // recipes
-PENDING(InitHMISample)            // sampling
-PENDING(CleanHMISample)           // sampling
-PENDING(HMISamplePeriodLoop)      // sampling
 PENDING(InitOperationRecord)      // operation records
 PENDING(CleanOperationRecord)     // operation records
 PENDING(OperationCtrlLoop)        // operation records
