@@ -134,6 +134,7 @@ PANEL_EXTERN_C PANEL_API int CleanHMISample(void) {
   std::lock_guard<std::mutex> work(panel::sampling::g_sampleWorkMutex);
   panel::sampling::gHMISampleDef.clear();
   panel::sampling::gHMISampleDef.shrink_to_fit();
+  panel::sampling::ForgetTimeChunks();
   return 0;
 }
 

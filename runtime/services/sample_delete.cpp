@@ -142,6 +142,7 @@ PANEL_EXTERN_C PANEL_API int HMIDeleteSample(int group, int groupEnd, double val
       DeleteFromFiles(*key, linked, value);
     }
   }
+  ForgetTimeChunks();
   bSampleStop = 0;
   g_sampleChanged = 1;
   unlockPanelcore();

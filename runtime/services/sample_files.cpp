@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "runtime/panelcore.h"
 #include "runtime/platform/seams.h"
@@ -280,6 +282,86 @@ const uint8_t *BackwardReader::Record(uint64_t i) {
     chunkCount_ = n;
   }
   return chunk_.data() + (i - chunkFirst_) * recLen_;
+}
+
+namespace {
+
+struct ChunkCacheEntry {
+  ino_t inode = 0;
+  uint64_t bytes = 0;             // file length the chunks were built from
+  std::vector<TimeChunk> chunks;  // one per kTimeChunkRecords records
+};
+std::mutex g_chunkMutex;
+std::map<std::string, ChunkCacheEntry> g_chunkCache;  // by rooted path
+constexpr size_t kChunkCacheFiles = 4096;
+
+// Adds the ranges of records [first, count) to chunks (first is a chunk start).
+bool ScanChunks(int fd, size_t recLen, uint64_t first, uint64_t count, std::vector<TimeChunk> *chunks) {
+  std::vector<uint8_t> buf(static_cast<size_t>(kTimeChunkRecords) * recLen);
+  for (uint64_t start = first; start < count; start += kTimeChunkRecords) {
+    uint64_t n = std::min<uint64_t>(kTimeChunkRecords, count - start);
+    size_t want = static_cast<size_t>(n) * recLen, got = 0;
+    while (got < want) {
+      ssize_t r = pread(fd, buf.data() + got, want - got, static_cast<off_t>(start * recLen + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      got += static_cast<size_t>(r);
+    }
+    TimeChunk c{0xFFFFFFFFu, 0};
+    for (uint64_t i = 0; i < n; ++i) {
+      uint32_t t = RecordTime(buf.data() + i * recLen);
+      c.minTime = std::min(c.minTime, t);
+      c.maxTime = std::max(c.maxTime, t);
+    }
+    chunks->push_back(c);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<TimeChunk> FileTimeChunks(const SampleGroup &g, const std::string &name, uint64_t limitBytes) {
+  std::string path = FilePath(g, name);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return {};
+  }
+  uint64_t bytes = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limitBytes);
+  uint64_t count = ValidRecords(g, bytes);
+  size_t recLen = static_cast<size_t>(g.recordLength);
+  std::lock_guard<std::mutex> lock(g_chunkMutex);
+  ChunkCacheEntry &e = g_chunkCache[path];
+  uint64_t block = g.BlockBytes();
+  // Whole blocks appended to the same file only add chunks; anything else
+  // (a rewrite, a cut, another file under the name) starts over.
+  bool extends = e.inode == st.st_ino && bytes >= e.bytes && e.bytes % block == 0 && bytes % block == 0;
+  uint64_t from = 0;
+  if (extends) {
+    uint64_t known = e.bytes / recLen / kTimeChunkRecords;  // whole chunks still right
+    e.chunks.resize(static_cast<size_t>(known));
+    from = known * kTimeChunkRecords;
+  } else {
+    e.chunks.clear();
+  }
+  bool ok = ScanChunks(fd, recLen, from, count, &e.chunks);
+  close(fd);
+  if (!ok) {
+    g_chunkCache.erase(path);
+    return {};
+  }
+  e.inode = st.st_ino;
+  e.bytes = bytes;
+  std::vector<TimeChunk> out = e.chunks;
+  if (g_chunkCache.size() > kChunkCacheFiles) g_chunkCache.clear();
+  return out;
+}
+
+void ForgetTimeChunks() {
+  std::lock_guard<std::mutex> lock(g_chunkMutex);
+  g_chunkCache.clear();
 }
 
 }  // namespace sampling

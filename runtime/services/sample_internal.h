@@ -129,6 +129,19 @@ class BackwardReader {
   uint64_t chunkCount_ = 0;
 };
 
+// Time range of each run of kTimeChunkRecords records of a file, so a read
+// by time can skip runs with no record in its window without assuming the
+// clock never went back. Cached per file and extended as blocks are
+// appended; thread-safe.
+constexpr uint64_t kTimeChunkRecords = 1024;
+struct TimeChunk {
+  uint32_t minTime;
+  uint32_t maxTime;
+};
+std::vector<TimeChunk> FileTimeChunks(const SampleGroup &g, const std::string &name, uint64_t limitBytes);
+// Forgets every cached range (clean-up, deletion).
+void ForgetTimeChunks();
+
 // ---- Reading (sample_read.cpp) ----------------------------------------------
 // The ring records readers may see, newest first, with their positions, and
 // the newest file (and its length) that belongs to the same moment.

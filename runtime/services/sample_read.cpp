@@ -81,18 +81,34 @@ bool VisibleFile(const RingSnapshot &snap, const SampleFile &f, uint64_t *limit)
   return true;
 }
 
+// A time window a scan may use to skip runs of file records.
+struct TimeWindow {
+  uint32_t from, to;
+};
+
 // Visits the ring copy, then the files newest to oldest, each from its last
 // record; fn(record, file number or -1, position) returns false to stop.
+// With a window, runs of records that all lie outside it are skipped unread
+// (fn would have passed over each of them).
 template <typename Fn>
-void ScanNewestFirst(SampleGroup &g, const RingSnapshot &snap, const std::vector<SampleFile> &files, Fn fn) {
+void ScanNewestFirst(SampleGroup &g, const RingSnapshot &snap, const std::vector<SampleFile> &files,
+                     const TimeWindow *window, Fn fn) {
   size_t len = static_cast<size_t>(g.recordLength);
   for (size_t k = 0; k < snap.positions.size(); ++k)
     if (!fn(snap.records.data() + k * len, -1, static_cast<int64_t>(snap.positions[k]))) return;
   for (int fi = static_cast<int>(files.size()) - 1; fi >= 0; --fi) {
     uint64_t limit = 0;
+    const std::string &name = files[static_cast<size_t>(fi)].name;
     if (!VisibleFile(snap, files[static_cast<size_t>(fi)], &limit)) continue;
-    BackwardReader reader(g, files[static_cast<size_t>(fi)].name, limit);
+    BackwardReader reader(g, name, limit);
+    std::vector<TimeChunk> chunks;
+    if (window) chunks = FileTimeChunks(g, name, limit);
     for (uint64_t i = reader.count(); i-- > 0;) {
+      uint64_t c = i / kTimeChunkRecords;
+      if (c < chunks.size() && (chunks[c].maxTime < window->from || chunks[c].minTime > window->to)) {
+        i = c * kTimeChunkRecords;  // the loop steps to the record before this run
+        continue;
+      }
       const uint8_t *rec = reader.Record(i);
       if (!rec) break;
       if (!fn(rec, fi, static_cast<int64_t>(i))) return;
@@ -112,7 +128,7 @@ int ReadKeyByValue(SampleGroup &g, void *buf, int buflen, uint32_t limit, int **
     RingSnapshot snap = TakeSnapshot(g);
     std::vector<SampleFile> files = ListFiles(g, limit);
     Taker taker(buf, static_cast<size_t>(g.recordLength), wanted);
-    ScanNewestFirst(g, snap, files, [&](const uint8_t *rec, int file, int64_t pos) {
+    ScanNewestFirst(g, snap, files, nullptr, [&](const uint8_t *rec, int file, int64_t pos) {
       if (RecordTime(rec) > limit || std::fabs(FirstChannelValue(g, rec) - value) >= kValueTolerance) return true;
       int before = taker.taken();
       bool more = taker.Offer(rec);
@@ -194,7 +210,8 @@ PANEL_EXTERN_C PANEL_API int HMIReadHistorySample(int group, uint32_t from, uint
   RingSnapshot snap = TakeSnapshot(*g);
   std::vector<SampleFile> files = ListFiles(*g, to);
   Taker taker(buf, static_cast<size_t>(g->recordLength), wanted);
-  ScanNewestFirst(*g, snap, files, [&](const uint8_t *rec, int, int64_t) {
+  TimeWindow window{from, to};
+  ScanNewestFirst(*g, snap, files, &window, [&](const uint8_t *rec, int, int64_t) {
     uint32_t t = RecordTime(rec);
     if (t < from || t > to) return true;
     return taker.Offer(rec);

@@ -117,21 +117,23 @@ TEST(SampleCrash, killed_while_appending_every_file_still_reads_aligned) {
                                     {2, {{"raddr", AddrText(Local(LOCAL_4X_U16, 1000))}, {"channels", "3"},
                                          {"samptype", "50"}, {"maxrec", "1000"}, {"history", "1"}}}}));
   std::string folder = root.At("/media/sdcard/hmi");
-  const int64_t kDay = 86400000;
+  // Each run starts well after the last record of the one before (its fake
+  // clock moves one second per record).
+  const int64_t kRunSpacing = 5LL * 365 * 86400000;
   int64_t wall = 1767225600000LL;
   int torn = 0;
   for (int run = 0; run < 4; ++run) {
     uint64_t startBytes = FolderBytes(folder);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) SampleForever(wall + run * kDay);
+    if (pid == 0) SampleForever(wall + run * kRunSpacing);
     // Let it append a block, then kill it while the wide file is caught with
     // a partial block (or at the end of the wait when never caught).
     const uint64_t block = static_cast<uint64_t>(kWideLen) * kWideRing;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (FolderBytes(folder) < startBytes + block && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (std::chrono::steady_clock::now() < deadline) {
       uint64_t size = WideFileBytes(folder);
       if (size % block != 0) break;
@@ -157,9 +159,9 @@ TEST(SampleCrash, killed_while_appending_every_file_still_reads_aligned) {
   // Through the runtime: every record read back by time is whole.
   static const HmiWorkStep kIdle[] = {{"idle", IdleStep}};
   PanelSetWorkCycleSteps(kIdle, 1);
-  PanelClockUseFake(1, 1000000, wall + 10 * kDay);
+  PanelClockUseFake(1, 1000000, wall + 5 * kRunSpacing);
   ASSERT_EQ(PanelcoreInit(), 0);
-  std::vector<uint8_t> buf(static_cast<size_t>(kNarrowLen) * 200000);
+  std::vector<uint8_t> buf(static_cast<size_t>(kNarrowLen) * (narrowRecords + 7));
   int n = HMIReadHistorySample(1, 0, 0xFFFFFFFFu, buf.data(), static_cast<int>(buf.size()));
   EXPECT_EQ(static_cast<uint64_t>(n), narrowRecords);
   for (int i = 0; i < n; ++i) {

@@ -45,28 +45,67 @@ TEST_F(SampleTest, read_by_time_spans_ring_and_files) {
   Start(1, {{1, {{"raddr", AddrText(Local(LOCAL_4X_U16, 20))}, {"samptype", "1000"}, {"maxrec", "10"},
                  {"history", "1"}}}});
   std::vector<Rec> taken;  // newest last
-  for (int i = 0; i < 37; ++i) {
-    SetU16(20, static_cast<uint16_t>(i));
-    for (int c = 0; c < 20; ++c) Cycle();
-    taken.push_back({Now(), static_cast<uint16_t>(i)});
-  }
+  auto record = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      uint16_t v = static_cast<uint16_t>(taken.size());
+      SetU16(20, v);
+      for (int c = 0; c < 20; ++c) Cycle();
+      taken.push_back({Now(), v});
+    }
+  };
+  auto check = [&] {
+    uint32_t first = taken.front().time, last = taken.back().time;
+    struct Window {
+      uint32_t from, to;
+      int wanted;
+    } windows[] = {{0, last, 100},          {0, last, 5},          {first + 3, first + 25, 100},
+                   {first + 3, first + 25, 8}, {last - 3, last, 100}, {0, first + 4, 100},
+                   {last + 1, last + 9, 100}, {first + 8, first + 12, 3}};
+    for (const Window &w : windows) {
+      std::vector<Rec> want;
+      for (auto it = taken.rbegin(); it != taken.rend() && static_cast<int>(want.size()) < w.wanted; ++it)
+        if (it->time >= w.from && it->time <= w.to) want.push_back(*it);
+      std::vector<uint8_t> buf(static_cast<size_t>(w.wanted * 6));
+      int n = HMIReadHistorySample(0, w.from, w.to, buf.data(), static_cast<int>(buf.size()));
+      EXPECT_EQ(Show(Decode(buf, n)), Show(want))
+          << "window " << w.from - first << ".." << static_cast<int64_t>(w.to) - first;
+    }
+    return last;
+  };
+  record(37);
   ASSERT_EQ(SdFiles().size(), 1u);  // three blocks in one file, seven records in the ring
-  uint32_t first = taken.front().time, last = taken.back().time;
+  check();
+  record(26);  // more blocks appended to the same file after it was read
+  uint32_t last = check();
+  EXPECT_EQ(HMIReadHistorySample(5, 0, last, nullptr, 0), -1);
+}
+
+TEST_F(SampleTest, read_by_time_finds_records_after_the_clock_went_back) {
+  // 3000 records of one file: the second half was taken after the clock had
+  // been set back by 500,000 s. (A file is considered only when its name's
+  // time is not later than the window's end.)
+  std::string file;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    uint32_t t = i < 1500 ? 1000000 + i : 500000 + i;
+    file += Record(t, U16s({static_cast<uint16_t>(i)}));
+  }
+  root_.WriteFile(std::string(kSdFolder) + "/" + FileNameOf(0, 1000000), file);
+  Start(1, {{1, {{"raddr", AddrText(Local(LOCAL_4X_U16, 20))}, {"samptype", "1000"}, {"maxrec", "1000"},
+                 {"history", "1"}}}});
   struct Window {
     uint32_t from, to;
-    int wanted;
-  } windows[] = {{0, last, 100}, {0, last, 5},           {first + 3, first + 25, 100}, {first + 3, first + 25, 8},
-                 {last - 3, last, 100}, {0, first + 4, 100}, {last + 1, last + 9, 100}, {first + 8, first + 12, 3}};
+    uint16_t newestValue;
+    int count;
+  } windows[] = {{1000100, 1000199, 199, 100}, {501600, 1000050, 2999, 1451}, {0, 1000099, 2999, 1600},
+                 {0, 0xFFFFFFFFu, 2999, 3000}, {1001500, 0xFFFFFFFFu, 0, 0}};
   for (const Window &w : windows) {
-    std::vector<Rec> want;
-    for (auto it = taken.rbegin(); it != taken.rend() && static_cast<int>(want.size()) < w.wanted; ++it)
-      if (it->time >= w.from && it->time <= w.to) want.push_back(*it);
-    std::vector<uint8_t> buf(static_cast<size_t>(w.wanted * 6));
+    std::vector<uint8_t> buf(6 * 4000);
     int n = HMIReadHistorySample(0, w.from, w.to, buf.data(), static_cast<int>(buf.size()));
-    std::vector<Rec> got = Decode(buf, n);
-    EXPECT_EQ(Show(got), Show(want)) << "window " << w.from - first << ".." << static_cast<int64_t>(w.to) - first;
+    ASSERT_EQ(n, w.count) << w.from;
+    if (n > 0) {
+      EXPECT_EQ(Decode(buf, 1)[0].value, w.newestValue) << w.from;
+    }
   }
-  EXPECT_EQ(HMIReadHistorySample(5, 0, last, nullptr, 0), -1);
 }
 
 // ---- 2. Tail rule ------------------------------------------------------------------
