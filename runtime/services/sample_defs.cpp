@@ -159,7 +159,7 @@ PANEL_EXTERN_C PANEL_API int HMIGetSampleDatalength(int g) {
 
 PANEL_EXTERN_C PANEL_API const char *HMIGetSamplePath(int g) {
   SampleGroup *s = Group(g);
-  return s && !s->folder.empty() ? s->folder.c_str() : nullptr;
+  return s && s->folderKnown.load(std::memory_order_acquire) ? s->folder.c_str() : nullptr;
 }
 
 PANEL_EXTERN_C PANEL_API int HMIGetMaxRealSamples(int g) {

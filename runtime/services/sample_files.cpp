@@ -110,10 +110,14 @@ void ContinueNewestFile(SampleGroup &g) {
 
 }  // namespace
 
-std::string RootedFolder(const SampleGroup &g) { return g.folder.empty() ? std::string() : RootedPath(g.folder); }
+// The folder is written once, before folderKnown is set, and never changed:
+// readers on other threads may use it once they see the flag.
+std::string RootedFolder(const SampleGroup &g) {
+  return g.folderKnown.load(std::memory_order_acquire) ? RootedPath(g.folder) : std::string();
+}
 
 bool PrepareFolder(SampleGroup &g) {
-  if (!g.folder.empty()) return true;
+  if (g.folderKnown.load(std::memory_order_acquire)) return true;
   std::string folder;
   char mount[256] = {0};
   switch (g.storage) {
@@ -134,6 +138,7 @@ bool PrepareFolder(SampleGroup &g) {
     return false;
   }
   g.folder = folder;
+  g.folderKnown.store(true, std::memory_order_release);
   ContinueNewestFile(g);
   return true;
 }
@@ -240,7 +245,7 @@ void RemoveAllFiles(const SampleGroup &g) {
   for (const SampleFile &f : ListFiles(g, 0xFFFFFFFFu)) {
     if (unlink(FilePath(g, f.name).c_str()) != 0 && errno != ENOENT) perror("remove");
   }
-  if (!g.folder.empty()) SyncFolder(RootedFolder(g));
+  if (g.folderKnown.load(std::memory_order_acquire)) SyncFolder(RootedFolder(g));
 }
 
 BackwardReader::BackwardReader(const SampleGroup &g, const std::string &name, uint64_t limitBytes)

@@ -49,7 +49,8 @@ struct SampleGroup {
   int maxFrame = 1000;          // blocks per file
   int periodCounter = 0;        // work state (ms)
   int blocksInFile = 0;         // blocks in the current file
-  std::string folder;           // save folder as configured (not under the root); empty: not known yet
+  std::string folder;           // save folder as configured (not under the root); set once
+  std::atomic<bool> folderKnown{false};  // folder is set (published after the string)
   std::string currentFile;      // name of the file being filled, empty: none
   // Under ringMutex:
   std::vector<uint8_t> ring;    // ringSize x recordLength bytes
