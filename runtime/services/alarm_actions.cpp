@@ -74,7 +74,7 @@ void Rise(AlarmNode *a, uint32_t now) {
 void Clear(AlarmNode *a, uint32_t now) {
   if (a->flags & ALARM_FLAG_NOTIRESET) WriteNotify(a, 0);
   if (a->beep) panel::alarms::ReleaseBeeper(a);
-  panel::alarms::ModifyAlarmRecord(a, false);
+  panel::alarms::modifyAlarmRecord(a, false);
   ++g_alarmEvents;
   if (a->duration) {
     int64_t active = static_cast<int64_t>(now) - static_cast<int64_t>(a->occurTime);

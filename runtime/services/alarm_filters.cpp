@@ -279,7 +279,7 @@ PANEL_EXTERN_C PANEL_API int setOcurrAlarmConfirmed(AlarmFilter *f, int i) {
   AlarmNode *a = EntryNode(f, i);
   if (!a) return -1;
   std::lock_guard<std::mutex> state(panel::alarms::g_alarmStateMutex);
-  panel::alarms::ModifyAlarmRecord(a, true);
+  panel::alarms::modifyAlarmRecord(a, true);
   return 0;
 }
 

@@ -78,7 +78,7 @@ void ResetEventList();
 int AddEvent(AlarmNode *alarm);
 // Confirm (confirm true) or reset of the alarm's newest entry; the node's
 // time is stored and the history row written. Takes the resource lock.
-int ModifyAlarmRecord(AlarmNode *alarm, bool confirm);
+int modifyAlarmRecord(AlarmNode *alarm, bool confirm);
 // The manual reset's history row. Takes the resource lock.
 void WriteManualResetRow(AlarmNode *alarm);
 // Between these two calls history rows are queued and then written in one

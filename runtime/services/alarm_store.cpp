@@ -156,7 +156,7 @@ int AddEvent(AlarmNode *a) {
   return 1;
 }
 
-int ModifyAlarmRecord(AlarmNode *a, bool confirm) {
+int modifyAlarmRecord(AlarmNode *a, bool confirm) {
   ResourceLock lock;
   uint32_t now = NowSeconds();
   AlarmEvent *newest = nullptr;

@@ -71,9 +71,9 @@ void RewriteWithout(SampleGroup &g, const SampleFile &file, const std::vector<si
   }
 }
 
-// HMIDeleteHistory: the k-th newest file of the key group and of each linked
+// The k-th newest file of the key group and of each linked
 // group lose the same record positions.
-void DeleteFromFiles(SampleGroup &key, const std::vector<SampleGroup *> &linked, double value) {
+void HMIDeleteHistory(SampleGroup &key, const std::vector<SampleGroup *> &linked, double value) {
   std::vector<SampleFile> keyFiles = ListFiles(key, 0xFFFFFFFFu);
   std::vector<std::vector<SampleFile>> linkedFiles;
   for (SampleGroup *l : linked) linkedFiles.push_back(ListFiles(*l, 0xFFFFFFFFu));
@@ -139,7 +139,7 @@ PANEL_EXTERN_C PANEL_API int HMIDeleteSample(int group, int groupEnd, double val
       }
       DropFromRing(*key, positions);
       for (SampleGroup *l : linked) DropFromRing(*l, positions);
-      DeleteFromFiles(*key, linked, value);
+      HMIDeleteHistory(*key, linked, value);
     }
   }
   ForgetTimeChunks();

@@ -86,7 +86,7 @@ bool WriteAllAt(int fd, const uint8_t *data, size_t len, off_t offset) {
 
 // Continues the newest file of the folder when it has room (after a restart,
 // or when the folder was found late).
-void ContinueNewestFile(SampleGroup &g) {
+void HMIinitSampleSavename(SampleGroup &g) {
   std::vector<SampleFile> all = ListFiles(g, 0xFFFFFFFFu);
   g.currentFile.clear();
   g.blocksInFile = 0;
@@ -139,7 +139,7 @@ bool PrepareFolder(SampleGroup &g) {
   }
   g.folder = folder;
   g.folderKnown.store(true, std::memory_order_release);
-  ContinueNewestFile(g);
+  HMIinitSampleSavename(g);
   return true;
 }
 
@@ -170,7 +170,7 @@ uint64_t ValidRecords(const SampleGroup &g, uint64_t fileBytes) {
   return fileBytes / g.BlockBytes() * static_cast<uint64_t>(g.ringSize);
 }
 
-bool SaveBlockLocked(SampleGroup &g, const uint8_t *block) {
+bool saveSampleToFile(SampleGroup &g, const uint8_t *block) {
   if (!PrepareFolder(g)) return false;  // no medium: the ring is simply reused
   size_t len = g.BlockBytes();
   if (g.currentFile.empty() || g.blocksInFile >= g.maxFrame) {

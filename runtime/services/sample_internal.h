@@ -96,7 +96,7 @@ bool PrepareFolder(SampleGroup &g);
 std::vector<SampleFile> ListFiles(const SampleGroup &g, uint32_t notAfter);
 // Appends the block (the whole ring) to the current file, starting a new one
 // when needed. Caller holds ringMutex. False when nothing was stored.
-bool SaveBlockLocked(SampleGroup &g, const uint8_t *block);
+bool saveSampleToFile(SampleGroup &g, const uint8_t *block);
 // Records of a file that are whole and trustworthy, for a file of
 // fileBytes: all records when the length is a whole number of records (a
 // deletion may leave fewer than a block), else the whole blocks only (the

@@ -75,7 +75,7 @@ void HMISampleRealRecord(SampleGroup &g, uint32_t now) {
   if (++g.writeIndex < g.ringSize) return;
   g.writeIndex = 0;
   // Until a file holds them, the previous ring's records stay readable.
-  g.unsavedWrap = g.storage == 0 || !panel::sampling::SaveBlockLocked(g, g.ring.data());
+  g.unsavedWrap = g.storage == 0 || !panel::sampling::saveSampleToFile(g, g.ring.data());
 }
 
 bool HMISampData(SampleGroup &g, uint32_t now) {
