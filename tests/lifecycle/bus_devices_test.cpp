@@ -343,3 +343,31 @@ TEST(Lifecycle, start_and_clean_up_repeatedly_with_live_devices) {
     EXPECT_EQ(sim.Live(), 0);
   }
 }
+
+// ---- 5. Through the register store ------------------------------------------------
+
+TEST_F(Devices, simulated_device_serves_moving_values_through_the_register_store) {
+  Load({Sim(0, 1)});
+  HmiAddress ramp = HmiMakeAddress(1, SIM_TYPE_HOLDING, 0);
+  HmiAddress free = HmiMakeAddress(1, SIM_TYPE_HOLDING, 10);
+  HmiAddress coil = HmiMakeAddress(1, SIM_TYPE_COILS, 5);
+  EXPECT_EQ(GetRegisterElementSize(ramp), 2);
+  EXPECT_EQ(GetRegisterStandardType(ramp), STD_UINT16);
+  EXPECT_EQ(GetRegisterElementSize(coil), 1);
+  EXPECT_EQ(GetRegisterStandardType(coil), STD_BOOL);
+  uint32_t first = GetRegisterIntValue(ramp, -1);
+  EXPECT_TRUE(WaitFor([&] { return GetRegisterIntValue(ramp, -1) >= first + 3; }));
+  uint32_t sine = GetRegisterIntValue(HmiMakeAddress(1, SIM_TYPE_HOLDING, 1), -1);
+  EXPECT_LE(sine, 1000u);
+  EXPECT_EQ(SetRegisterIntValue(free, -1, 4321), 2);
+  EXPECT_EQ(GetRegisterIntValue(free, -1), 4321u);
+  EXPECT_EQ(SetRegisterBitValue(coil, 0, 1), 1);
+  EXPECT_EQ(GetRegisterBitValue(coil, 0), 1);
+  uint16_t word = 0;
+  EXPECT_EQ(GetRegisterValueExt(1, SIM_TYPE_HOLDING, 10, 1, &word, 2), 2);  // plug-in sees type + 128
+  EXPECT_EQ(word, 4321);
+  EXPECT_EQ(GetRegisterValue(HmiMakeAddress(2, 0, 0), 1, &word, 2), 0);  // no such device
+  EXPECT_EQ(SetRegisterValueExt(2, 0, 0, 1, &word, 2), -1);
+  EXPECT_EQ(HMIStop(), 1);
+  EXPECT_EQ(GetRegisterValue(ramp, 1, &word, 2), 0);  // unloaded: nothing answers
+}
