@@ -188,6 +188,10 @@ TEST_F(Devices, an_unterminated_library_path_is_not_read_past_the_record) {
   ASSERT_EQ(InitHMIReg(), 0);
   EXPECT_EQ(gDeviceNodeNumber, 2);
   EXPECT_EQ(sim_.Live(), 0);
+  // Only the descriptors that fit before the path field are types: a type
+  // index past them is unknown instead of a read beyond the record.
+  EXPECT_EQ(GetRegisterElementSize(HmiMakeAddress(1, 200, 0)), 0);
+  EXPECT_EQ(GetRegisterStandardType(HmiMakeAddress(1, 200, 0)), 0);
 }
 
 // ---- 2. Registration modes ---------------------------------------------------------
