@@ -65,7 +65,7 @@ TEST_F(Project, page_rectangles_need_four_numbers) {
       {"0,0,800,480", 1, 0, 0, 800, 480}, {"10;20;300;200", 1, 10, 20, 300, 200}, {"0,0,800", -1, 0, 0, 0, 0},
       {"0,0,800,", -1, 0, 0, 0, 0},       {"", -1, 0, 0, 0, 0},                  {"a,b,c,d", -1, 0, 0, 0, 0},
   };
-  std::vector<PageSpec> pages;
+  std::vector<PageDef> pages;
   int n = 1;
   for (const Case &c : cases) pages.push_back({n++, "p.html", c.rect, nullptr, 0});
   pages.push_back({n, "p.html", nullptr, nullptr, 0});  // no rect at all
