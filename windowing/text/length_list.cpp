@@ -10,6 +10,8 @@
 
 namespace {
 
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 int16_t Clamp16(double v) {
   if (v > 32767) return 32767;
   if (v < -32768) return -32768;
@@ -33,8 +35,8 @@ PANEL_EXTERN_C PANEL_API TYPEDLEN strParseLength(const char *str) {
   const double v = strtod_inner(str, &end);
   if (end == str) {
     const char *p = str;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    if (*p == '*' && (p[1] == 0 || p[1] == ' ' || (p[1] >= '\t' && p[1] <= '\r')))
+    while (IsSpace(*p)) ++p;
+    if (*p == '*' && (p[1] == 0 || IsSpace(p[1])))
       return TYPEDLEN_MAKE(LRelative, 1);
     return 0;
   }
@@ -49,22 +51,24 @@ PANEL_EXTERN_C PANEL_API TYPEDLEN *toLengthList(const char *s) {
   if (!text) return nullptr;
   for (char *p = text; *p; ++p)
     if (*p == ',') *p = ' ';
-  simplifyWhiteSpace(text);
+  simplifyWhiteSpace(text);  // items are now split by single white-space characters
   size_t items = *text ? 1 : 0;
   for (const char *p = text; *p; ++p)
-    if (*p == ' ') ++items;
+    if (IsSpace(*p)) ++items;
   TYPEDLEN *list = static_cast<TYPEDLEN *>(calloc(items + 1, sizeof(TYPEDLEN)));
   if (!list) {
     free(text);
     return nullptr;
   }
-  size_t i = 0;
-  for (char *item = text; *item && i < items; ++i) {
-    char *space = strchr(item, ' ');
-    if (space) *space = 0;
+  char *item = text;
+  for (size_t i = 0; i < items; ++i) {
+    char *end = item;
+    while (*end && !IsSpace(*end)) ++end;
+    const bool last = *end == 0;
+    *end = 0;
     list[i] = strParseLength(item);
-    if (!space) break;
-    item = space + 1;
+    if (last) break;
+    item = end + 1;
   }
   free(text);
   return list;
