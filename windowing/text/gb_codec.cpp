@@ -6,6 +6,8 @@
 // rest through the generated tables of gb_tables.cpp). It never reports
 // errors: undecodable bytes are skipped or become U+FFFD, unencodable
 // characters are dropped, and the rest of the text is always converted.
+#include <memory>
+
 #include "windowing/text/charset.h"
 #include "windowing/text/gb_tables.h"
 #include "windowing/text/text_internal.h"
@@ -62,7 +64,7 @@ inline uint32_t FourByteToUnicode(uint32_t linear) {
 }
 
 // Decodes one GB character (see DecodeChunk for the contract).
-inline size_t GbStep(const uint8_t *p, size_t n, uint8_t **out) {
+inline size_t GbCharStep(const uint8_t *p, size_t n, uint8_t **out) {
   const uint8_t b0 = p[0];
   if (b0 < 0x80) {
     *(*out)++ = b0 ? b0 : ' ';  // a NUL inside counted text would end the string
@@ -95,6 +97,65 @@ inline size_t GbStep(const uint8_t *p, size_t n, uint8_t **out) {
   return 2;
 }
 
+// UTF-8 of every plain two-byte code, indexed by (lead - 0x80) << 8 | trail;
+// len 0 where the pair is not a two-byte code. Built once from the tables
+// above on first use, it turns the bulk of decoding into one load and one
+// store per character.
+struct Utf8OfCode {
+  uint8_t bytes[3];  // the UTF-8 bytes, unused ones zero
+  uint8_t len;       // 0: not a two-byte code
+};
+
+const Utf8OfCode *TwoByteUtf8Table() {
+  static const std::unique_ptr<Utf8OfCode[]> table = [] {
+    std::unique_ptr<Utf8OfCode[]> t(new Utf8OfCode[128 * 256]());
+    for (uint32_t lead = 0x81; lead <= 0xFE; ++lead) {
+      for (uint32_t trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        Utf8OfCode &c = t[(lead - 0x80) << 8 | trail];
+        c.len = (uint8_t)(PutUtf8(c.bytes, TwoByteToUnicode(lead, trail)) - c.bytes);
+      }
+    }
+    return t;
+  }();
+  return table.get();
+}
+
+// Decodes a run of ASCII and two-byte codes in one tight loop (the bulk of
+// any text); anything else goes to GbCharStep one character at a time.
+// Writes up to one byte past the characters it decodes (the output buffer
+// always has that slack).
+inline size_t GbRunStep(const uint8_t *p, size_t n, uint8_t **out, const Utf8OfCode *table) {
+  uint8_t *o = *out;
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t b0 = p[i];
+    if (b0 < 0x80) {
+      if (b0 == 0) break;
+      const size_t words = CopyAsciiWords(p + i, n - i, o);
+      if (words) {
+        i += words;
+        o += words;
+      } else {
+        *o++ = b0;
+        ++i;
+      }
+      continue;
+    }
+    if (i + 1 >= n) break;
+    const Utf8OfCode &c = table[(size_t)(b0 - 0x80) << 8 | p[i + 1]];
+    if (!c.len) break;
+    memcpy(o, &c, 4);
+    o += c.len;
+    i += 2;
+  }
+  if (i) {
+    *out = o;
+    return i;
+  }
+  return GbCharStep(p, n, out);
+}
+
 // Two-byte code (lead in the high byte) of a code point, 0 when it has none.
 inline uint32_t UnicodeToTwoByte(uint32_t cp) {
   if (cp > 0xFFFF) return 0;
@@ -119,7 +180,14 @@ inline uint32_t UnicodeToTwoByte(uint32_t cp) {
 // Encodes one UTF-8 character; returns the bytes consumed (never 0).
 inline size_t GbEncodeStep(const uint8_t *p, size_t n, uint8_t **out) {
   uint32_t cp;
-  const int k = Utf8Scan(p, n, &cp);
+  int k;
+  if (n >= 3 && p[0] >= 0xE1 && p[0] != 0xED && p[0] <= 0xEF && IsContinuation(p[1]) && IsContinuation(p[2])) {
+    // The usual case, a three-byte character that needs no range checks.
+    cp = (uint32_t)(p[0] & 0x0F) << 12 | (uint32_t)(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+    k = 3;
+  } else {
+    k = Utf8Scan(p, n, &cp);
+  }
   if (k < 0) return (size_t)-k;  // ill-formed bytes are skipped
   if (k == 0) return n;          // truncated character at the end: dropped
   if (cp < 0x80) {
@@ -142,7 +210,9 @@ PANEL_EXTERN_C PANEL_API char *GB2312toUnicode8(char *rem, int *remlen, const ch
   const size_t n = InputLength(chars, *len);
   if (n == 0) return nullptr;
   // Worst case: a two-byte code (or a broken four-byte start) gives 3 bytes.
-  return DecodeChunk(rem, remlen, reinterpret_cast<const uint8_t *>(chars), n, 1.5, GbStep, len);
+  const Utf8OfCode *table = TwoByteUtf8Table();
+  return DecodeChunk(rem, remlen, reinterpret_cast<const uint8_t *>(chars), n, 1.5,
+                     [table](const uint8_t *p, size_t n, uint8_t **o) { return GbRunStep(p, n, o, table); }, len);
 }
 
 PANEL_EXTERN_C PANEL_API char *GB2312fromUnicode8(const char *src, int *len) {
@@ -156,6 +226,9 @@ PANEL_EXTERN_C PANEL_API char *GB2312fromUnicode8(const char *src, int *len) {
   size_t pos = 0;
   while (pos < n) {
     // Runs of ASCII are the common case in panel texts.
+    const size_t run = CopyAsciiWords(p + pos, n - pos, o);
+    pos += run;
+    o += run;
     while (pos < n && p[pos] < 0x80) *o++ = p[pos++];
     if (pos < n) pos += GbEncodeStep(p + pos, n - pos, &o);
   }
@@ -177,7 +250,7 @@ PANEL_EXTERN_C PANEL_API int LocaltoUnicode8Ex(char *dest, int buflen, const cha
   while (pos < n) {
     uint8_t one[8];
     uint8_t *o = one;
-    const size_t k = GbStep(p + pos, n - pos, &o);
+    const size_t k = GbCharStep(p + pos, n - pos, &o);
     if (k == 0) break;  // incomplete character at the end of the text
     const size_t w = (size_t)(o - one);
     if (used + w + 1 > (size_t)buflen) break;  // whole characters only

@@ -75,6 +75,20 @@ inline uint8_t *PutUtf8(uint8_t *o, uint32_t cp) {
   return o;
 }
 
+// Copies whole eight-byte words of ASCII without NUL bytes from p to out;
+// returns the bytes copied (a multiple of eight, possibly 0).
+inline size_t CopyAsciiWords(const uint8_t *p, size_t n, uint8_t *out) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull, kLow = 0x0101010101010101ull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    memcpy(&w, p + i, 8);
+    if ((w & kHigh) || ((w - kLow) & ~w & kHigh)) break;  // a high bit or a zero byte
+    memcpy(out + i, &w, 8);
+  }
+  return i;
+}
+
 // Byte length of a length argument: negative means "up to the NUL".
 inline size_t InputLength(const char *s, int len) { return len < 0 ? strlen(s) : (size_t)len; }
 
@@ -92,9 +106,9 @@ inline char *FinishOutput(uint8_t *buf, size_t cap, size_t used, int *len) {
 
 // Runs a character decoder over one chunk, after the bytes pending in rem.
 //
-// step(p, n, out) looks at the character starting at p (n > 0 bytes left),
+// step(p, n, out) (a lambda, so that it is inlined) looks at the character starting at p (n > 0 bytes left),
 // appends its UTF-8 (or nothing, or U+FFFD) at *out and returns the bytes it
-// consumed, or 0 when the character is incomplete. A step never needs more
+// consumed (one character or more), or 0 when the character is incomplete. A step never needs more
 // than kMaxChar bytes. An incomplete tail goes to rem (dropped without rem).
 //
 // perByte bounds the output per input byte (the buffer holds

@@ -66,7 +66,8 @@ PANEL_EXTERN_C PANEL_API char *UTF8ToUnicode8(char *rem, int *remlen, const char
   const size_t n = InputLength(str, *len);
   if (n == 0) return nullptr;
   // Each ill-formed byte may become a three-byte U+FFFD.
-  return DecodeChunk(rem, remlen, reinterpret_cast<const uint8_t *>(str), n, 3.0, Utf8Step, len);
+  return DecodeChunk(rem, remlen, reinterpret_cast<const uint8_t *>(str), n, 3.0,
+                     [](const uint8_t *p, size_t n, uint8_t **o) { return Utf8Step(p, n, o); }, len);
 }
 
 PANEL_EXTERN_C PANEL_API char *UTF16LEToUnicode8(char *rem, int *remlen, const char *str, int *len) {
