@@ -1,0 +1,88 @@
+// Font families and the shared font slots behind logical fonts.
+//
+// Up to three families, each one TrueType file. Within a family every
+// (point size, style, character spacing) in use has one slot holding the
+// opened SDL_ttf font and its ASCII companion font; logical fonts share a
+// slot by reference count, so a face is opened once however many windows
+// and DCs use it. Fonts are opened on first use and closed when the last
+// reference goes.
+//
+// A logical font record that is copied (into a window, a DC) must take its
+// own reference (SDL_FontSlotAddRef) when it is open, and release it
+// (SDL_FontSlotRelease) when the copy is freed; otherwise the slot would be
+// closed under a font still using it.
+//
+// All of this runs on the GUI thread only and takes no lock.
+#pragma once
+
+#include <SDL_ttf.h>
+
+#include "runtime/platform/panel_api.h"
+
+PANEL_BEGIN_DECLS
+
+#define SDL_FONT_FAMILIES 3
+#define SDL_FONT_SLOTS 20
+#define SDL_FONT_NOSLOT 255
+// The font every opened face is paired with for ASCII characters, and the
+// CJK face installed beside it (both under PANEL_ROOT).
+#define SDL_ASCII_FONT_FILE "/usr/share/VID_AR/fonts/REFSAN.TTF"
+#define SDL_CJK_FONT_FILE "/usr/share/VID_AR/fonts/wqy-microhei.ttc"
+
+typedef enum { SDL_FTTF = 0, SDL_FBMP = 1 } SDLFontType;
+
+typedef struct DataRef {
+  int ref;  // number of holders
+} DataRef;
+
+typedef struct FontSlotInfo {
+  int style;          // SDL_ttf style bits the fonts were opened with
+  int size;           // point size
+  int charspace;      // extra space between characters
+  DataRef ref;        // logical fonts using the slot; 0 = free
+  TTF_Font *tf;       // the family's face at this size and style (null = closed)
+  TTF_Font *asciitf;  // the ASCII face at the same size and style (may be null)
+} FontSlotInfo;
+
+typedef struct SDLFontFamily {
+  char *familyname;                   // the font file the family was loaded from (own copy)
+  int charset;                        // 0 = render as Latin-1, else as UTF-8
+  int slotnum;                        // slots ever used (free ones below it are reused)
+  FontSlotInfo slot[SDL_FONT_SLOTS];  // the slot table
+} SDLFontFamily;
+
+PANEL_API extern SDLFontFamily *gSdlFontFamily[SDL_FONT_FAMILIES];
+
+PANEL_API int AddDataRef(DataRef *r);  // returns the new count
+PANEL_API int DecDataRef(DataRef *r);  // returns the new count (never below 0)
+
+PANEL_API int SDL_InitFont(void);
+PANEL_API void SDL_UnInitFont(void);
+PANEL_API int SDL_LoadFontFamily(int type, int charset, const char *family, const char *fontfile);
+PANEL_API int SDL_UnloadFontFamily(int family);
+PANEL_API int SDL_GetFontFamilyID(const char *name);
+PANEL_API const char *SDL_GetFontFamilyString(int family);
+
+// Metrics of an opened slot, for the logical font that takes it.
+typedef struct FontSlotMetrics {
+  int ascent;            // TTF_FontAscent of the main face
+  int descent;           // TTF_FontDescent (negative)
+  int height;            // ascent - descent
+  int underline_offset;  // 0: stock SDL_ttf does not report it
+} FontSlotMetrics;
+
+// Takes a reference on the slot of (size, style, charspace) in the family,
+// opening the faces when no open slot matches. Returns the slot index, or
+// -1 when the family is not loaded, all slots are taken or the file does
+// not open. metrics may be null.
+PANEL_API int SDL_FontSlotAcquire(int family, int size, int style, int charspace, FontSlotMetrics *metrics);
+// One more holder of an open slot (a copied font record). Returns the new
+// count, or -1 for a slot that is not open.
+PANEL_API int SDL_FontSlotAddRef(int family, int slot);
+// Drops one reference; the last one closes both faces and frees the slot.
+// Returns the remaining count, or -1 for a slot that is not open.
+PANEL_API int SDL_FontSlotRelease(int family, int slot);
+// The open slot's record, or null.
+PANEL_API const FontSlotInfo *SDL_FontSlotInfo(int family, int slot);
+
+PANEL_END_DECLS
