@@ -86,3 +86,61 @@ PANEL_API int SDL_FontSlotRelease(int family, int slot);
 PANEL_API const FontSlotInfo *SDL_FontSlotInfo(int family, int slot);
 
 PANEL_END_DECLS
+
+// ---- Logical fonts ----------------------------------------------------------
+// A logical font (Inner_FONT, its address is the HSDLFONT) names a family,
+// size, style and spacing and holds one slot reference while it is open.
+
+#include "windowing/font_record.h"
+
+PANEL_BEGIN_DECLS
+
+PANEL_API HSDLFONT SDL_CreateFont(int family, int size, int style, int charspace);
+PANEL_API int SDL_CreateFont2(Inner_FONT *font, int family, int size, int style, int charspace);
+PANEL_API HSDLFONT SDL_DupFont(HSDLFONT font);
+PANEL_API int SDL_DeleteFont(HSDLFONT font);
+PANEL_API int SDL_SetFontFamily(HSDLFONT font, int family);
+PANEL_API int SDL_SetFontPointSize(HSDLFONT font, int size);  // returns the previous size
+PANEL_API int SDL_SetFontStyle(HSDLFONT font, int fs);        // returns the previous style
+PANEL_API int SDL_GetFontStyle(HSDLFONT font);
+PANEL_API int SDL_GetFontPointSize(HSDLFONT font);
+PANEL_API int SDL_GetFontHeight(HSDLFONT font);
+PANEL_API int SDL_GetFontCharspace(HSDLFONT font);
+PANEL_API int SDL_SetFontCharspace(HSDLFONT font, int charspace);  // returns the previous spacing
+PANEL_API int SDL_GetFontAscent(HSDLFONT font);
+PANEL_API int SDL_GetFontDescent(HSDLFONT font);
+
+// Copying font records (into a window, a DC): dst gives up the slot it held
+// and takes its own reference on src's slot. Every record filled this way or
+// opened by use must be released when its holder goes away.
+PANEL_API void SDL_CopyFontRecord(Inner_FONT *dst, const Inner_FONT *src);
+// Drops the record's slot reference (if open) and marks it unopened.
+PANEL_API void SDL_ReleaseFontRecord(Inner_FONT *font);
+// Opens the record if needed; its slot, or null when it cannot be used.
+PANEL_API const FontSlotInfo *SDL_FontRecordSlot(Inner_FONT *font);
+
+// ---- Measuring (0 for a font that cannot be used) ---------------------------
+
+PANEL_API int SDL_GetNStringWidth(HSDLFONT font, const char *str, int len);
+PANEL_API int SDL_GetStringWidth(HSDLFONT font, const char *str);
+PANEL_API int SDL_GetCharFirstWidth(HSDLFONT font, const char *str);
+PANEL_API int SDL_GetStringPositionLeft(HSDLFONT font, const char *str, int len, int w);
+PANEL_API int SDL_GetStringPositionRight(HSDLFONT font, const char *str, int len, int w);
+PANEL_API int SDL_GetStringPrevPosition(const char *str, int len, int index);
+PANEL_API int SDL_GetStringNextPosition(const char *str, int len, int index);
+PANEL_API int FirstUTF8Chars(unsigned char byte);
+PANEL_API int LastUTF8CharsAt(const char *utf8, int index);
+PANEL_API int SDL_LocalCharToUTF8(char *buf, unsigned ch, int len);
+// Bytes of the whole characters of str (len bytes) that fit into width
+// pixels; at least one character whenever len > 0, so wrapping always moves on.
+PANEL_API int CheckCharNumber(HSDLFONT font, const char *str, int len, int width);
+// Lines needed to wrap str into width pixels, the first line indent pixels
+// narrower.
+PANEL_API int CheckCharLines(HSDLFONT font, const char *str, int len, int width, int indent);
+
+// New surfaces with the UTF-8 text rendered blended in fg with the main face
+// only (vertical when bvert is set); null when the font cannot be used.
+PANEL_API SDL_Surface *SDL_CreateTextBuffer(HSDLFONT font, const char *str, SDL_Color fg);
+PANEL_API SDL_Surface *SDL_CreateTextBufferExt(HSDLFONT font, const char *str, SDL_Color fg, int bvert);
+
+PANEL_END_DECLS
