@@ -144,3 +144,31 @@ PANEL_API SDL_Surface *SDL_CreateTextBuffer(HSDLFONT font, const char *str, SDL_
 PANEL_API SDL_Surface *SDL_CreateTextBufferExt(HSDLFONT font, const char *str, SDL_Color fg, int bvert);
 
 PANEL_END_DECLS
+
+PANEL_BEGIN_DECLS
+
+// ---- Text layout -------------------------------------------------------------
+// Where the lines of a text go in a destination rectangle, computed without
+// drawing (the drawing calls blit each line's rendered surface there).
+
+#define SDL_DT_TOP 0x00000010u       // first line at the top of dst
+#define SDL_DT_BOTTOM 0x00000020u    // last line at the bottom of dst (neither: centred)
+#define SDL_DT_VERTICAL 0x01000000u  // vertical text, anchored at dst's bottom-right
+#define SDL_DT_INDENT 0x10000000u    // first line indented by 2 x point size
+#define SDL_DT_WORDWRAP 0x20000000u  // wrap onto several lines when too wide
+
+typedef struct SDL_TextLine {
+  int offset;  // first byte of the line in the text
+  int len;     // bytes of whole characters on the line
+  int x, y;    // where the line's text starts
+  int w;       // its measured width
+} SDL_TextLine;
+
+// Lays out a horizontal text: fills up to maxLines lines and returns how
+// many there are (0 for empty text; -1 for an unusable font or vertical
+// style). *ellipsisX (may be null) is where three full stops follow a single
+// cut line, -1 when the text is not cut.
+PANEL_API int SDL_LayoutTextLines(HSDLFONT font, const SDL_Rect *dst, unsigned style, const char *text, int len,
+                                  SDL_TextLine *lines, int maxLines, int *ellipsisX);
+
+PANEL_END_DECLS
