@@ -410,27 +410,29 @@ PANEL_EXTERN_C PANEL_API int InitHMIReg(void) {
   return 0;
 }
 
-// Shared by HMIStop and DestoryHMIReg: every device told to go, every bus
-// thread joined, then the libraries closed.
-static void UnloadPlugins() {
+// Shared by HMIStop and DestoryHMIReg. Every bus thread is stopped and
+// joined first, so no poll can reach a device being destroyed; then each
+// device is destroyed (its own unregistration finds the bus already empty);
+// only then are the libraries closed.
+static void UnloadPlugins(bool callStop) {
+  StopAllBuses(callStop);
   std::vector<DeviceFuncs> funcs;
   {
     std::shared_lock<std::shared_mutex> lock(g_tableLock);
     funcs = g_funcs;
   }
-  // HMIDestoryDevice may unregister its bus devices (joining their threads);
-  // it runs without the table lock so a poll that reads another device
-  // cannot deadlock against it.
+  // Without the table lock: a plug-in's own threads may still read other
+  // devices through the register store until it has stopped them here.
   for (size_t dev = 1; dev < funcs.size(); ++dev)
     if (funcs[dev].deviceHandle && funcs[dev].destroy) funcs[dev].destroy(funcs[dev].deviceHandle);
-  StopAllBuses(true);
+  StopAllBuses(false);  // anything a destroy function registered meanwhile
   std::unique_lock<std::shared_mutex> lock(g_tableLock);
   CloseAllLibraries();
 }
 
 PANEL_EXTERN_C PANEL_API int HMIStop(void) {
   StopHmiWorkThread();
-  UnloadPlugins();
+  UnloadPlugins(false);  // lists emptied without stop calls
   std::unique_lock<std::shared_mutex> lock(g_tableLock);
   if (gDeviceNodeNumber > 1) gDeviceNodeNumber = 1;  // only the local image remains
   return 1;
@@ -438,7 +440,7 @@ PANEL_EXTERN_C PANEL_API int HMIStop(void) {
 
 PANEL_EXTERN_C PANEL_API int DestoryHMIReg(void) {
   StopHmiWorkThread();
-  UnloadPlugins();
+  UnloadPlugins(true);
   std::unique_lock<std::shared_mutex> lock(g_tableLock);
   g_funcs.clear();
   g_funcs.shrink_to_fit();

@@ -11,14 +11,14 @@
 
 #include "tests/hostif/test_host.h"
 
-using paneltest::ParamSpec;
+using paneltest::ParamDef;
 using paneltest::TestHost;
-using paneltest::WidgetSpec;
+using paneltest::WidgetDef;
 
 namespace {
 
-WidgetSpec SampleWidget() {
-  WidgetSpec w;
+WidgetDef SampleWidget() {
+  WidgetDef w;
   w.regAddr = 0x00030064;
   w.bitIndex = 3;
   w.safeAddr = 0xFF000002;
@@ -58,7 +58,7 @@ TEST(HostRecord, accessors_read_every_named_field) {
 
 TEST(HostRecord, accessors_give_neutral_values_without_records) {
   TestHost host;
-  WidgetSpec plain;  // no style at all
+  WidgetDef plain;  // no style at all
   HtmlElement *e = host.AddWidget(nullptr, plain);
   EXPECT_EQ(HtmlElementScriptContext(e), nullptr);
   EXPECT_EQ(HtmlElementFont(e), 0u);

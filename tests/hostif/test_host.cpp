@@ -36,37 +36,37 @@ HostPage *TestHost::AddPage(void *scriptContext) {
   return pages_.back().get();
 }
 
-HtmlElement *TestHost::AddWidget(HostPage *page, const WidgetSpec &spec) {
+HtmlElement *TestHost::AddWidget(HostPage *page, const WidgetDef &def) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   nodes_.push_back(std::make_unique<Node>());
   Node *n = nodes_.back().get();
   HtmlElement &r = n->record;
   r.page = page;
-  r.regAddr = spec.regAddr;
-  r.bitIndex = static_cast<int16_t>(spec.bitIndex);
-  r.safeAddr = spec.safeAddr;
-  r.safeValue = static_cast<int16_t>(spec.safeValue);
-  r.frameNum = static_cast<int16_t>(spec.frameNum);
-  r.stateNum = static_cast<int16_t>(spec.stateNum);
-  if (spec.hasFont || spec.hasBackground) {
+  r.regAddr = def.regAddr;
+  r.bitIndex = static_cast<int16_t>(def.bitIndex);
+  r.safeAddr = def.safeAddr;
+  r.safeValue = static_cast<int16_t>(def.safeValue);
+  r.frameNum = static_cast<int16_t>(def.frameNum);
+  r.stateNum = static_cast<int16_t>(def.stateNum);
+  if (def.hasFont || def.hasBackground) {
     r.style = &n->style;
-    if (spec.hasFont) {
-      n->fontRecord.font = spec.font;
-      n->fontRecord.textColor = spec.textColor;
+    if (def.hasFont) {
+      n->fontRecord.font = def.font;
+      n->fontRecord.textColor = def.textColor;
       n->style.fontRecord = &n->fontRecord;
     }
-    if (spec.hasBackground) {
-      n->background.color = spec.bkColor;
+    if (def.hasBackground) {
+      n->background.color = def.bkColor;
       n->style.background = &n->background;
     }
   }
-  if (spec.customImage) n->attributes[HOST_ATTR_CUSTOM_IMAGE] = spec.customImage;
+  if (def.customImage) n->attributes[HOST_ATTR_CUSTOM_IMAGE] = def.customImage;
   byRecord_[&n->record] = n;
-  for (const ParamSpec &p : spec.params) AddParam(&n->record, p);
+  for (const ParamDef &p : def.params) AddParam(&n->record, p);
   return &n->record;
 }
 
-HtmlElement *TestHost::AddParam(HtmlElement *parent, const ParamSpec &param) {
+HtmlElement *TestHost::AddParam(HtmlElement *parent, const ParamDef &param) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   Node *owner = NodeOf(parent);
   if (!owner) return nullptr;

@@ -28,7 +28,7 @@ struct HostCall {
 
 // A parameter child of a widget: found by name, value = attribute 123,
 // text = text content.
-struct ParamSpec {
+struct ParamDef {
   const char *name;
   const char *value = nullptr;
   const char *text = nullptr;
@@ -36,7 +36,7 @@ struct ParamSpec {
 
 // A widget element: the record fields the libraries read, its custom image
 // (attribute 110) and its parameters.
-struct WidgetSpec {
+struct WidgetDef {
   uint32_t regAddr = 0;
   int bitIndex = -1;
   uint32_t safeAddr = 0;
@@ -49,7 +49,7 @@ struct WidgetSpec {
   uint32_t textColor = 0;
   bool hasBackground = false;
   uint32_t bkColor = 0;
-  std::vector<ParamSpec> params;
+  std::vector<ParamDef> params;
 };
 
 class TestHost {
@@ -64,10 +64,10 @@ class TestHost {
 
   // A page with the given script context (any tag the test likes).
   HostPage *AddPage(void *scriptContext);
-  // A widget element on page built from spec, with its parameter children.
-  HtmlElement *AddWidget(HostPage *page, const WidgetSpec &spec);
+  // A widget element on page built from def, with its parameter children.
+  HtmlElement *AddWidget(HostPage *page, const WidgetDef &def);
   // One more parameter child.
-  HtmlElement *AddParam(HtmlElement *parent, const ParamSpec &param);
+  HtmlElement *AddParam(HtmlElement *parent, const ParamDef &param);
 
   // Script evaluation answers: ran (EvaluateJavaAttrScript) and the numeric
   // result (EvaluateJavaAttrResultScript). A handler, when set, decides.

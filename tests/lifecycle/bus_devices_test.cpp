@@ -74,12 +74,12 @@ class Devices : public ::testing::Test {
     DestoryLocalModbus();
     EXPECT_EQ(sim_.Live(), 0);
   }
-  void Load(const std::vector<DeviceSpec> &devices, size_t extra = 0) {
+  void Load(const std::vector<DeviceDef> &devices, size_t extra = 0) {
     WriteDeviceTable(root_, devices, extra);
     ASSERT_EQ(InitHMIReg(), 0);
   }
-  static DeviceSpec Sim(int bus, int mode, uint32_t status = 0) {
-    DeviceSpec d;
+  static DeviceDef Sim(int bus, int mode, uint32_t status = 0) {
+    DeviceDef d;
     d.library = SimDevicePath();
     d.bus = bus;
     d.mode = mode;
@@ -159,7 +159,7 @@ TEST_F(Devices, a_library_that_cannot_be_opened_again_is_borrowed_and_closed_onc
   g_opens = 0;
   g_closes = 0;
   PanelSetPluginLoader(OpenOnce, CountClose);
-  DeviceSpec a = Sim(0, 1), b = Sim(1, 1);
+  DeviceDef a = Sim(0, 1), b = Sim(1, 1);
   a.noBus = b.noBus = true;
   Load({a, b});
   EXPECT_EQ(g_opens.load(), 2);
@@ -171,7 +171,7 @@ TEST_F(Devices, a_library_that_cannot_be_opened_again_is_borrowed_and_closed_onc
 }
 
 TEST_F(Devices, a_missing_library_leaves_the_device_unusable) {
-  DeviceSpec d;
+  DeviceDef d;
   d.library = "/nonexistent/libnothing.so";
   Load({d, Sim(0, 1)});
   EXPECT_EQ(gDeviceNodeNumber, 3);
@@ -180,7 +180,7 @@ TEST_F(Devices, a_missing_library_leaves_the_device_unusable) {
 }
 
 TEST_F(Devices, an_unterminated_library_path_is_not_read_past_the_record) {
-  std::string table = DeviceRecord(DeviceSpec{});
+  std::string table = DeviceRecord(DeviceDef{});
   std::string rec = DeviceRecord(Sim(0, 1));
   std::fill(rec.begin() + DEVICE_RECORD_LIBPATH, rec.end(), 'x');
   rec[DEVICE_RECORD_TYPECOUNT] = static_cast<char>(255);  // more types than fit
@@ -188,6 +188,10 @@ TEST_F(Devices, an_unterminated_library_path_is_not_read_past_the_record) {
   ASSERT_EQ(InitHMIReg(), 0);
   EXPECT_EQ(gDeviceNodeNumber, 2);
   EXPECT_EQ(sim_.Live(), 0);
+  // Only the descriptors that fit before the path field are types: a type
+  // index past them is unknown instead of a read beyond the record.
+  EXPECT_EQ(GetRegisterElementSize(HmiMakeAddress(1, 200, 0)), 0);
+  EXPECT_EQ(GetRegisterStandardType(HmiMakeAddress(1, 200, 0)), 0);
 }
 
 // ---- 2. Registration modes ---------------------------------------------------------
@@ -278,9 +282,9 @@ TEST_F(Devices, device_status_is_clamped_every_two_seconds_of_cycles) {
     uint32_t reported;
     int stored;
   } cases[] = {{7, 2}, {0xFFFFFFFFu, 2}, {1, 1}, {0, 0}, {2, 2}};
-  std::vector<DeviceSpec> devices;
+  std::vector<DeviceDef> devices;
   for (const Case &c : cases) {
-    DeviceSpec d = Sim(0, 1, c.reported);
+    DeviceDef d = Sim(0, 1, c.reported);
     d.noBus = true;
     devices.push_back(d);
   }
@@ -296,9 +300,9 @@ TEST_F(Devices, device_status_is_clamped_every_two_seconds_of_cycles) {
 }
 
 TEST_F(Devices, status_of_devices_above_64_never_leaves_the_reserved_registers) {
-  std::vector<DeviceSpec> devices;
+  std::vector<DeviceDef> devices;
   for (int i = 0; i < 66; ++i) {
-    DeviceSpec d = Sim(0, 1, 1);
+    DeviceDef d = Sim(0, 1, 1);
     d.noBus = true;
     devices.push_back(d);
   }
@@ -328,7 +332,7 @@ TEST(Lifecycle, start_and_clean_up_repeatedly_with_live_devices) {
   ASSERT_TRUE(sim.ok());
   TempRoot root;
   IndexBuilder().Pages({{1, "a.html", "0,0,800,480", "A", 0}}, 1).WriteTo(root);
-  DeviceSpec a, b, c;
+  DeviceDef a, b, c;
   a.library = b.library = c.library = SimDevicePath();
   a.bus = 0;
   b.bus = c.bus = 1;
@@ -342,4 +346,32 @@ TEST(Lifecycle, start_and_clean_up_repeatedly_with_live_devices) {
     EXPECT_EQ(PanelcoreCleanUp(), 0);
     EXPECT_EQ(sim.Live(), 0);
   }
+}
+
+// ---- 5. Through the register store ------------------------------------------------
+
+TEST_F(Devices, simulated_device_serves_moving_values_through_the_register_store) {
+  Load({Sim(0, 1)});
+  HmiAddress ramp = HmiMakeAddress(1, SIM_TYPE_HOLDING, 0);
+  HmiAddress free = HmiMakeAddress(1, SIM_TYPE_HOLDING, 10);
+  HmiAddress coil = HmiMakeAddress(1, SIM_TYPE_COILS, 5);
+  EXPECT_EQ(GetRegisterElementSize(ramp), 2);
+  EXPECT_EQ(GetRegisterStandardType(ramp), STD_UINT16);
+  EXPECT_EQ(GetRegisterElementSize(coil), 1);
+  EXPECT_EQ(GetRegisterStandardType(coil), STD_BOOL);
+  uint32_t first = GetRegisterIntValue(ramp, -1);
+  EXPECT_TRUE(WaitFor([&] { return GetRegisterIntValue(ramp, -1) >= first + 3; }));
+  uint32_t sine = GetRegisterIntValue(HmiMakeAddress(1, SIM_TYPE_HOLDING, 1), -1);
+  EXPECT_LE(sine, 1000u);
+  EXPECT_EQ(SetRegisterIntValue(free, -1, 4321), 2);
+  EXPECT_EQ(GetRegisterIntValue(free, -1), 4321u);
+  EXPECT_EQ(SetRegisterBitValue(coil, 0, 1), 1);
+  EXPECT_EQ(GetRegisterBitValue(coil, 0), 1);
+  uint16_t word = 0;
+  EXPECT_EQ(GetRegisterValueExt(1, SIM_TYPE_HOLDING, 10, 1, &word, 2), 2);  // plug-in sees type + 128
+  EXPECT_EQ(word, 4321);
+  EXPECT_EQ(GetRegisterValue(HmiMakeAddress(2, 0, 0), 1, &word, 2), 0);  // no such device
+  EXPECT_EQ(SetRegisterValueExt(2, 0, 0, 1, &word, 2), -1);
+  EXPECT_EQ(HMIStop(), 1);
+  EXPECT_EQ(GetRegisterValue(ramp, 1, &word, 2), 0);  // unloaded: nothing answers
 }

@@ -14,7 +14,7 @@
 
 namespace paneltest {
 
-struct PageSpec {
+struct PageDef {
   int number;
   const char *path;
   const char *rect;  // null: no attribute
@@ -22,13 +22,13 @@ struct PageSpec {
   int cached;
 };
 
-struct ColorGroupSpec {
+struct ColorGroupDef {
   std::string elementName;  // "group3"
   int cnum;
   std::vector<std::pair<std::string, std::string>> colors;  // element name, value
 };
 
-struct ImageSpec {
+struct ImageDef {
   int id;
   const char *filename;
   int icon;
@@ -36,7 +36,7 @@ struct ImageSpec {
 };
 
 // One device of the device table.
-struct DeviceSpec {
+struct DeviceDef {
   std::string library;      // plug-in path ("" = none)
   int bus = 0;
   int mode = 1;
@@ -51,7 +51,7 @@ inline std::string SimDevicePath() {
   return std::string(dir ? dir : ".") + "/lib/libsimdevice.so";
 }
 
-inline std::string DeviceRecord(const DeviceSpec &d) {
+inline std::string DeviceRecord(const DeviceDef &d) {
   std::string r(DEVICE_RECORD_BYTES, '\0');
   r[DEVICE_RECORD_STATION] = 1;
   r[DEVICE_RECORD_TYPECOUNT] = static_cast<char>(d.typeCount);
@@ -69,18 +69,18 @@ inline std::string DeviceRecord(const DeviceSpec &d) {
 }
 
 // Device 0 (the local image) is added in front of devices.
-inline void WriteDeviceTable(const TempRoot &root, const std::vector<DeviceSpec> &devices, size_t extraBytes = 0) {
-  std::string file = DeviceRecord(DeviceSpec{});
-  for (const DeviceSpec &d : devices) file += DeviceRecord(d);
+inline void WriteDeviceTable(const TempRoot &root, const std::vector<DeviceDef> &devices, size_t extraBytes = 0) {
+  std::string file = DeviceRecord(DeviceDef{});
+  for (const DeviceDef &d : devices) file += DeviceRecord(d);
   file += std::string(extraBytes, '\x7F');
   root.WriteFile(DEVICE_TABLE_FILE, file);
 }
 
 class IndexBuilder {
  public:
-  IndexBuilder &Pages(const std::vector<PageSpec> &pages, int num) {
+  IndexBuilder &Pages(const std::vector<PageDef> &pages, int num) {
     body_ += "<mainpage num=\"" + std::to_string(num) + "\">";
-    for (const PageSpec &p : pages) {
+    for (const PageDef &p : pages) {
       char name[16];
       snprintf(name, sizeof name, "page%03d", p.number);
       body_ += std::string("<") + name + " path=\"" + p.path + "\" cached=\"" + std::to_string(p.cached) + "\"";
@@ -91,9 +91,9 @@ class IndexBuilder {
     body_ += "</mainpage>";
     return *this;
   }
-  IndexBuilder &ColorGroups(const std::vector<ColorGroupSpec> &groups) {
+  IndexBuilder &ColorGroups(const std::vector<ColorGroupDef> &groups) {
     body_ += "<colorgroup>";
-    for (const ColorGroupSpec &g : groups) {
+    for (const ColorGroupDef &g : groups) {
       body_ += "<" + g.elementName + " cnum=\"" + std::to_string(g.cnum) + "\">";
       for (auto &c : g.colors) body_ += "<" + c.first + " value=\"" + c.second + "\"/>";
       body_ += "</" + g.elementName + ">";
@@ -101,9 +101,9 @@ class IndexBuilder {
     body_ += "</colorgroup>";
     return *this;
   }
-  IndexBuilder &Images(const char *folder, const std::vector<ImageSpec> &images) {
+  IndexBuilder &Images(const char *folder, const std::vector<ImageDef> &images) {
     body_ += std::string("<image path=\"") + folder + "\">";
-    for (const ImageSpec &i : images) {
+    for (const ImageDef &i : images) {
       char name[16];
       snprintf(name, sizeof name, "img%04d", i.id);
       body_ += std::string("<") + name + " filename=\"" + i.filename + "\" icon=\"" + std::to_string(i.icon) + "\"";

@@ -65,7 +65,7 @@ TEST_F(Project, page_rectangles_need_four_numbers) {
       {"0,0,800,480", 1, 0, 0, 800, 480}, {"10;20;300;200", 1, 10, 20, 300, 200}, {"0,0,800", -1, 0, 0, 0, 0},
       {"0,0,800,", -1, 0, 0, 0, 0},       {"", -1, 0, 0, 0, 0},                  {"a,b,c,d", -1, 0, 0, 0, 0},
   };
-  std::vector<PageSpec> pages;
+  std::vector<PageDef> pages;
   int n = 1;
   for (const Case &c : cases) pages.push_back({n++, "p.html", c.rect, nullptr, 0});
   pages.push_back({n, "p.html", nullptr, nullptr, 0});  // no rect at all
@@ -222,7 +222,8 @@ TEST_F(Project, built_in_images_load_once_with_frames_and_colour_keys) {
   Start(IndexBuilder().Images("/var/setting/hmi/img", {{1, "lamp.bmp", 4, "0"},
                                                        {2, "icon.png", 1, nullptr},
                                                        {3, "keyed.bmp", 1, "FF00FF"},
-                                                       {4, "absent.bmp", 1, nullptr}}));
+                                                       {4, "absent.bmp", 1, nullptr},
+                                                       {5, "plain.bmp", 0, nullptr}}));
   EXPECT_EQ(getWidgetImage(232), 0u);
   EXPECT_EQ(getWidgetImage(-1), 0u);
   uintptr_t lamp = getWidgetImage(1);
@@ -250,6 +251,12 @@ TEST_F(Project, built_in_images_load_once_with_frames_and_colour_keys) {
   EXPECT_EQ(FakeImages::Of(keyed)->lastKey, 0xFF00FFu);
   EXPECT_EQ(setWidgetImageWithoutColorkey(3), 0);
   EXPECT_EQ(FakeImages::Of(keyed)->lastFlag, 0u);
+
+  root_.WriteFile("/var/setting/hmi/img/plain.bmp", "30 12 32");
+  ASSERT_NE(getWidgetImage(5), 0u);  // "icon" 0: one frame, no division by zero
+  EXPECT_EQ(getWidgetImageDim(5, &w, &h), 0);
+  EXPECT_EQ(w, 30);
+  EXPECT_EQ(h, 12);
 
   EXPECT_EQ(getWidgetImage(4), 0u);  // missing file: 0, and tried again later
   EXPECT_EQ(getWidgetImageDim(4, &w, &h), 0);
