@@ -197,7 +197,7 @@ PANEL_EXTERN_C PANEL_API int HMIReadSample(int group, void *buf, int len) {
   RingSnapshot snap = TakeSnapshot(*g);
   size_t recLen = static_cast<size_t>(g->recordLength);
   size_t n = std::min(snap.positions.size(), static_cast<size_t>(len) / recLen);
-  memcpy(buf, snap.records.data(), n * recLen);
+  if (n > 0) memcpy(buf, snap.records.data(), n * recLen);
   return static_cast<int>(n * recLen);
 }
 
