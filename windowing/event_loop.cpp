@@ -179,6 +179,12 @@ int ProcLowEvent(SDLMSGQueueData *q, Inner_Window *hwnd, SDL_MSG *msg, bool rest
   }
 }
 
+// A window closed and queued for destruction takes no more queued messages.
+bool Deliverable(HSDLWND h) {
+  Inner_Window *w = W(h);
+  return Valid(w) && !(w->status & SDL_WSTATUS_DESTROYING);
+}
+
 bool PendingWork(SDLMSGQueueData *q) {
   if (q->dwState.load() & kQueueNeedsPaint) return true;
   SDL_mutexP(q->hmutex);
@@ -218,7 +224,7 @@ int OneTurn(Inner_Window *hwnd, SDL_MSG *msg, bool restricted) {
       *msg = n->msg;
       free(n);
       SDL_mutexV(q->hmutex);
-      if (Valid(W(msg->owner))) return 1;
+      if (Deliverable(msg->owner)) return 1;
     }
   }
 
@@ -245,7 +251,7 @@ int OneTurn(Inner_Window *hwnd, SDL_MSG *msg, bool restricted) {
     if (!q->posthead) q->posttail = nullptr;
     *msg = n->msg;
     free(n);
-    if (Valid(W(msg->owner))) {
+    if (Deliverable(msg->owner)) {
       SDL_mutexV(q->hmutex);
       return 1;
     }

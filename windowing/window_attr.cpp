@@ -249,7 +249,9 @@ PANEL_EXTERN_C PANEL_API int SDL_ExcludeOtherSameControls(HSDLWND hWnd, DWORD ty
     }
   }
   if (!start) return 0;
+  // The group ends where the type changes or where the next group begins.
   for (Inner_Window *s = start; s && (s->wndstyle & typemask) == type; s = s->nextsibling) {
+    if (s != start && (s->wndstyle & SDL_WS_GROUP)) break;
     if (s == w || !fenestra::IsVisible(s)) continue;
     const int id = IsControl(s) ? static_cast<int>(AsCtrl(s)->ctrlid) : 0;
     if (func(H(s), id) > 0) SDL_InvalidateRect(H(s), nullptr, TRUE);
