@@ -267,3 +267,46 @@ TEST_F(KeyTest, WheelGoesToTheActiveWindowWithItsStep) {
 }
 
 }  // namespace
+
+namespace {
+
+class AutoFocusTest : public wintest::WindowTest {};
+
+TEST_F(AutoFocusTest, KeysGoToTheAutoFocusChildWhenNoPlacedWindowIsActive) {
+  HSDLWND m = Main("M", 0, 0, 0, 800, 480);
+  HSDLWND panel = Ctrl("P", m, 10, 10, 300, 300);
+  Ctrl("Plain", panel, 0, 0, 10, 10);
+  HSDLWND edit = Ctrl("Edit", panel, 20, 0, 10, 10, SDL_WS_VISIBLE | SDL_WS_AUTOFOCUS);
+  ASSERT_TRUE(edit);
+  RunUntilIdle();
+  ClearLog();
+  Key(SDLK_k, 0);
+  RunUntilIdle();
+  ASSERT_FALSE(wintest::Recorder::Get().log.empty());
+  EXPECT_EQ("Edit", wintest::Recorder::Get().log.front().win);
+  EXPECT_EQ("Edit", wintest::Recorder::Get().log.back().win);
+  EXPECT_EQ(SDL_MSG_KEY_DOWN, wintest::Recorder::Get().log.back().msg);
+}
+
+TEST_F(AutoFocusTest, StatusBarTakesInputDuringAModalLoop) {
+  Main("M", 0, 0, 0, 800, 480);
+  HSDLWND bar = Main("Bar", 3, 0, 450, 800, 30);
+  HSDLWND barBtn = Ctrl("BarBtn", bar, 0, 0, 50, 30);
+  HSDLWND d = Main("D", 2, 100, 100, 200, 200);
+  ASSERT_TRUE(barBtn && d);
+  SDL_RegisterStatusBar(bar);
+  RunUntilIdle();
+  ClearLog();
+  Press(10, 460);
+  SDL_PostMessage(d, 600, 0, 0);
+  B(d).onMessage = [](HSDLWND w, int msg, SDL_WPARAM, SDL_LPARAM) {
+    if (msg == 600) SDL_EndDialog(w, 0);
+  };
+  EXPECT_EQ(0, SDL_DialogDoModal(d));
+  int toButton = 0;
+  for (const auto &r : wintest::Recorder::Get().log) toButton += r.win == "BarBtn" && r.msg == SDL_MSG_MOUSE_LDOWN;
+  EXPECT_EQ(1, toButton);
+  SDL_RegisterStatusBar(0);
+}
+
+}  // namespace
