@@ -114,10 +114,13 @@ PANEL_EXTERN_C PANEL_API int SDL_DefaultControlProc(HSDLWND hwnd, int msgid, SDL
       SDL_UnlockDesktop();
       return 0;
     }
-    case SDL_MSG_ERASEBKGND:
-      // Filled by the device-context layer's background fill once drawing
-      // is available; transparent controls never erase.
+    case SDL_MSG_ERASEBKGND: {
+      // Transparent controls leave what lies below them.
+      if (w->extrastyle & SDL_WS_EX_TRANSPARENT) return 0;
+      SDL_Rect rc;
+      if (SDL_GetClientRect(hwnd, &rc) == 0) SDL_FillRectEx(static_cast<HSDLDC>(lp), &rc);
       return 0;
+    }
     case SDL_MSG_KEY_UP:
     case SDL_MSG_CHAR:
       if (gh_ImeInputWindow && H(w->parent) == gh_ImeInputWindow) return 0;

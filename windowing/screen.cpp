@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "runtime/services/screen_rest.h"
-#include "windowing/window_internal.h"
+#include "windowing/dc_internal.h"
 
 PANEL_API int gScreenRotate = 0;
 PANEL_API int gDefaultFontSize = 20;
@@ -19,21 +19,13 @@ namespace {
 SDL_Surface *g_drawSurface = nullptr;  // off-screen drawing surface
 SDL_Surface *g_videoSurface = nullptr; // surface returned by SDL_SetVideoMode
 
-void CopyRotated(SDL_Surface *src, SDL_Surface *dst, int rotate) {
-  const int bpp = src->format->BytesPerPixel;
+// Rotated pixel copy for one pixel size: source (x, y) goes to
+//   90: (y, W-1-x)   180: (W-1-x, H-1-y)   270: (H-1-y, x)
+template <typename Pixel>
+void RotateTyped(const SDL_Surface *src, SDL_Surface *dst, int rotate) {
   const int W = src->w, H = src->h;
-  auto *s = static_cast<Uint8 *>(src->pixels);
-  auto *d = static_cast<Uint8 *>(dst->pixels);
-  if (rotate == 0) {
-    const int rows = H < dst->h ? H : dst->h;
-    const int pitch = src->pitch < dst->pitch ? src->pitch : dst->pitch;
-    if (src->pitch == dst->pitch)
-      memcpy(d, s, static_cast<size_t>(rows) * static_cast<size_t>(pitch));
-    else
-      for (int y = 0; y < rows; ++y) memcpy(d + y * dst->pitch, s + y * src->pitch, static_cast<size_t>(pitch));
-    return;
-  }
   for (int y = 0; y < H; ++y) {
+    const auto *s = reinterpret_cast<const Pixel *>(static_cast<const Uint8 *>(src->pixels) + y * src->pitch);
     for (int x = 0; x < W; ++x) {
       int dx, dy;
       if (rotate == 90) {
@@ -46,10 +38,60 @@ void CopyRotated(SDL_Surface *src, SDL_Surface *dst, int rotate) {
         dx = H - 1 - y;
         dy = x;
       }
-      if (dx < 0 || dy < 0 || dx >= dst->w || dy >= dst->h) continue;
-      memcpy(d + dy * dst->pitch + dx * bpp, s + y * src->pitch + x * bpp, static_cast<size_t>(bpp));
+      if (dx >= dst->w || dy >= dst->h) continue;
+      *reinterpret_cast<Pixel *>(static_cast<Uint8 *>(dst->pixels) + dy * dst->pitch + dx * sizeof(Pixel)) = s[x];
     }
   }
+}
+
+struct Pixel24 {
+  Uint8 b[3];
+};
+
+void CopyRotated(SDL_Surface *src, SDL_Surface *dst, int rotate) {
+  const int bpp = src->format->BytesPerPixel;
+  if (rotate == 0) {
+    // Row by row unless the two buffers have the same layout: never more
+    // than the narrower row or the shorter surface.
+    const int rows = src->h < dst->h ? src->h : dst->h;
+    const int cols = src->w < dst->w ? src->w : dst->w;
+    if (src->pitch == dst->pitch && src->w == dst->w) {
+      memcpy(dst->pixels, src->pixels, static_cast<size_t>(rows) * static_cast<size_t>(src->pitch));
+    } else {
+      for (int y = 0; y < rows; ++y)
+        memcpy(static_cast<Uint8 *>(dst->pixels) + y * dst->pitch, static_cast<Uint8 *>(src->pixels) + y * src->pitch,
+               static_cast<size_t>(cols) * static_cast<size_t>(bpp));
+    }
+    return;
+  }
+  switch (bpp) {
+    case 1: RotateTyped<Uint8>(src, dst, rotate); break;
+    case 2: RotateTyped<Uint16>(src, dst, rotate); break;
+    case 3: RotateTyped<Pixel24>(src, dst, rotate); break;
+    default: RotateTyped<Uint32>(src, dst, rotate); break;
+  }
+}
+
+// The display size when the video driver reports none (headless): the
+// PANEL_SCREEN variable, "WIDTHxHEIGHTxBPP", by default 800x480x16.
+void HeadlessScreen(int *w, int *h, int *bpp) {
+  *w = 800;
+  *h = 480;
+  *bpp = 16;
+  const char *env = getenv("PANEL_SCREEN");
+  int ew = 0, eh = 0, eb = 0;
+  if (env && sscanf(env, "%dx%dx%d", &ew, &eh, &eb) >= 2 && ew > 0 && eh > 0) {
+    *w = ew;
+    *h = eh;
+    if (eb == 8 || eb == 16 || eb == 24 || eb == 32) *bpp = eb;
+  }
+}
+
+void ReportVideoSurface(const SDL_Surface *v) {
+  if (v->flags & SDL_DOUBLEBUF) printf("Screen has double-buffering enabled\n");
+  printf((v->flags & SDL_HWSURFACE) ? "screen is in video memory\n" : "screen is in system memory\n");
+  if (v->flags & SDL_HWACCEL) printf("screen blit uses hardware acceleration\n");
+  if (v->flags & SDL_RLEACCEL) printf("screen blit uses RLE acceleration\n");
 }
 
 }  // namespace
@@ -65,14 +107,11 @@ PANEL_EXTERN_C PANEL_API int SDL_InitDC(void) {
     fprintf(stderr, "\nSDL_InitDC error 1!!!");
     return -1;
   }
-  int w = info->current_w, h = info->current_h, bpp = info->vfmt ? info->vfmt->BitsPerPixel : 32;
-  // A headless display reports no size; fall back to the panel's.
-  if (w <= 0 || h <= 0) {
-    w = 800;
-    h = 480;
-  }
-  if (bpp < 16) bpp = 32;
+  int w = info->current_w, h = info->current_h, bpp = info->vfmt ? info->vfmt->BitsPerPixel : 0;
+  if (w <= 0 || h <= 0) HeadlessScreen(&w, &h, &bpp);
   printf("Current display: %dx%d, %d bits-per-pixel\n", w, h, bpp);
+  if (!gScreenDC) gScreenDC = fenestra::NewDC();
+  if (!gScreenDC) return -1;
   const char *rot = getenv("SDL_SCREEN_ROTATE");
   gScreenRotate = rot ? atoi(rot) : 0;
   g_videoSurface = SDL_SetVideoMode(w, h, bpp, SDL_HWSURFACE | SDL_NOFRAME);
@@ -85,17 +124,31 @@ PANEL_EXTERN_C PANEL_API int SDL_InitDC(void) {
   g_drawSurface = SDL_CreateRGBSurface(SDL_SWSURFACE, transposed ? h : w, transposed ? w : h, f->BitsPerPixel,
                                        f->Rmask, f->Gmask, f->Bmask, f->Amask);
   if (!g_drawSurface) return -1;
+  printf("\nbpp=%d,w=%d,h=%d,surface=%p.,pixels=%p.", f->BitsPerPixel, g_drawSurface->w, g_drawSurface->h,
+         static_cast<void *>(g_drawSurface), g_drawSurface->pixels);
+  ReportVideoSurface(g_videoSurface);
+  gScreenDC->surface = g_drawSurface;
+  gScreenDC->dbuf = g_videoSurface;
+  gScreenDC->right = g_drawSurface->w - 1;
+  gScreenDC->bottom = g_drawSurface->h - 1;
+  gScreenDC->curfont.size = 20;
+  gScreenDC->curfont.fontslot = 255;
   SDL_ShowCursor(SDL_DISABLE);
   gDefaultFontSize = 20;
   InitSDLDesktopMsgqueue(200, nullptr, 0, 0, w, h);
+  InitSystemCursor();
+  InitSystemColor(g_drawSurface);
   return 0;
 }
 
 PANEL_EXTERN_C PANEL_API void SDL_UnInitDC(void) {
+  UninitSystemCurosr();
   CloseDesktopMsgQueue();
   if (g_drawSurface) SDL_FreeSurface(g_drawSurface);
   g_drawSurface = nullptr;
   g_videoSurface = nullptr;
+  fenestra::FreeDC(gScreenDC);
+  gScreenDC = nullptr;
   SDL_Quit();
 }
 

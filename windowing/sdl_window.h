@@ -10,6 +10,8 @@
 #include "windowing/sdl_msgqueue.h"
 #include "windowing/sdl_region.h"
 #include "windowing/sdl_screen.h"
+#include "windowing/sdl_dc.h"
+#include "windowing/sdl_draw.h"
 
 PANEL_BEGIN_DECLS
 

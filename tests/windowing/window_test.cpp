@@ -402,12 +402,15 @@ TEST_F(WindowTest, FinishedFrameIsSwappedToTheVideoSurface) {
   RunUntilIdle();
   SDL_Surface *video = SDL_GetVideoSurface();
   ASSERT_NE(nullptr, video);
-  Uint8 r = 0, g = 0, b = 0;
-  const Uint32 px = *reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(video->pixels) + 10 * video->pitch + 40);
-  SDL_GetRGB(px, video->format, &r, &g, &b);
-  EXPECT_EQ(0x12, r);
-  EXPECT_EQ(0x34, g);
-  EXPECT_EQ(0x56, b);
+  SDL_Surface *drawing = SDL_GetScreenSurface();
+  const int bpp = video->format->BytesPerPixel;
+  ASSERT_EQ(bpp, drawing->format->BytesPerPixel);
+  const Uint8 *vp = static_cast<Uint8 *>(video->pixels) + 10 * video->pitch + 10 * bpp;
+  const Uint8 *dp = static_cast<Uint8 *>(drawing->pixels) + 10 * drawing->pitch + 10 * bpp;
+  EXPECT_EQ(0, memcmp(vp, dp, static_cast<size_t>(bpp)));
+  Uint32 px = 0;
+  memcpy(&px, vp, static_cast<size_t>(bpp));
+  EXPECT_EQ(SDL_MapRGB(video->format, 0x12, 0x34, 0x56), px);
 }
 
 TEST_F(WindowTest, MoveInvalidatesOldAndNewPlaceAndRefusesNoChange) {
