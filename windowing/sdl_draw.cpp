@@ -313,6 +313,7 @@ struct Sweep {
     sweep = ac;
   }
   bool Contains(float x, float y) const {
+    if (x == 0.0f && y == 0.0f) return true;  // the apex belongs to every sweep
     float a = std::atan2(y, x) - start;
     while (a < 0.0f) a += kTwoPi;
     while (a >= kTwoPi) a -= kTwoPi;
