@@ -19,29 +19,45 @@ namespace {
 SDL_Surface *g_drawSurface = nullptr;  // off-screen drawing surface
 SDL_Surface *g_videoSurface = nullptr; // surface returned by SDL_SetVideoMode
 
-// Rotated pixel copy for one pixel size: source (x, y) goes to
-//   90: (y, W-1-x)   180: (W-1-x, H-1-y)   270: (H-1-y, x)
+// Rotated pixel copy for one pixel size and angle, in square tiles so that
+// both the rows read and the columns written stay in cache. Source (x, y)
+// goes to   90: (y, W-1-x)   180: (W-1-x, H-1-y)   270: (H-1-y, x)
+template <typename Pixel, int Rot>
+void RotateTiles(const SDL_Surface *src, SDL_Surface *dst) {
+  constexpr int kTile = 32;
+  const int W = src->w, H = src->h;
+  // Rotated targets are exactly the transposed (90/270) or same (180) size.
+  if ((Rot == 180 && (dst->w != W || dst->h != H)) || (Rot != 180 && (dst->w != H || dst->h != W))) return;
+  const auto *sp = static_cast<const Uint8 *>(src->pixels);
+  auto *dp = static_cast<Uint8 *>(dst->pixels);
+  const int dpitch = dst->pitch;
+  for (int ty = 0; ty < H; ty += kTile)
+    for (int tx = 0; tx < W; tx += kTile) {
+      const int ye = ty + kTile < H ? ty + kTile : H, xe = tx + kTile < W ? tx + kTile : W;
+      for (int y = ty; y < ye; ++y) {
+        const auto *s = reinterpret_cast<const Pixel *>(sp + y * src->pitch);
+        for (int x = tx; x < xe; ++x) {
+          Uint8 *d;
+          if (Rot == 90)
+            d = dp + (W - 1 - x) * dpitch + y * static_cast<int>(sizeof(Pixel));
+          else if (Rot == 180)
+            d = dp + (H - 1 - y) * dpitch + (W - 1 - x) * static_cast<int>(sizeof(Pixel));
+          else
+            d = dp + x * dpitch + (H - 1 - y) * static_cast<int>(sizeof(Pixel));
+          *reinterpret_cast<Pixel *>(d) = s[x];
+        }
+      }
+    }
+}
+
 template <typename Pixel>
 void RotateTyped(const SDL_Surface *src, SDL_Surface *dst, int rotate) {
-  const int W = src->w, H = src->h;
-  for (int y = 0; y < H; ++y) {
-    const auto *s = reinterpret_cast<const Pixel *>(static_cast<const Uint8 *>(src->pixels) + y * src->pitch);
-    for (int x = 0; x < W; ++x) {
-      int dx, dy;
-      if (rotate == 90) {
-        dx = y;
-        dy = W - 1 - x;
-      } else if (rotate == 180) {
-        dx = W - 1 - x;
-        dy = H - 1 - y;
-      } else {
-        dx = H - 1 - y;
-        dy = x;
-      }
-      if (dx >= dst->w || dy >= dst->h) continue;
-      *reinterpret_cast<Pixel *>(static_cast<Uint8 *>(dst->pixels) + dy * dst->pitch + dx * sizeof(Pixel)) = s[x];
-    }
-  }
+  if (rotate == 90)
+    RotateTiles<Pixel, 90>(src, dst);
+  else if (rotate == 180)
+    RotateTiles<Pixel, 180>(src, dst);
+  else
+    RotateTiles<Pixel, 270>(src, dst);
 }
 
 struct Pixel24 {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "windowing/sdl_draw.h"
 
@@ -341,6 +342,9 @@ void FillSectorImpl(SDL_Surface *s, int x0, int y0, int r1, int r2, float as, fl
 
 /* ---- Polygons ---------------------------------------------------------------- */
 
+// Coverage from the distance to the nearest edge and the non-zero winding
+// rule. Only edges within a pixel of the row can bring a pixel's distance
+// under one pixel or cross the row, so each row looks at those alone.
 void FillPolygonImpl(SDL_Surface *s, const SDL_Point *pts, int num, Uint32 color) {
   if (!pts || num < 3) return;
   int minx = 1000000, miny = 1000000, maxx = 0, maxy = 0;
@@ -350,28 +354,48 @@ void FillPolygonImpl(SDL_Surface *s, const SDL_Point *pts, int num, Uint32 color
     maxx = std::max(maxx, pts[i].x);
     maxy = std::max(maxy, pts[i].y);
   }
+  struct Edge {
+    float Px, Py, ex, ey, len2, Qy;
+    int ylo, yhi;
+  };
+  std::vector<Edge> edges;
+  edges.reserve(static_cast<size_t>(num));
+  for (int i = 0, j = num - 1; i < num; j = i++) {
+    Edge e;
+    e.Px = static_cast<float>(pts[i].x);
+    e.Py = static_cast<float>(pts[i].y);
+    e.ex = static_cast<float>(pts[j].x) - e.Px;
+    e.ey = static_cast<float>(pts[j].y) - e.Py;
+    e.len2 = e.ex * e.ex + e.ey * e.ey;
+    e.Qy = static_cast<float>(pts[j].y);
+    e.ylo = std::min(pts[i].y, pts[j].y) - 1;
+    e.yhi = std::max(pts[i].y, pts[j].y) + 1;
+    edges.push_back(e);
+  }
   Lock lock(s);
+  std::vector<const Edge *> row;
   for (int y = miny; y <= maxy + 1; ++y) {
+    row.clear();
+    for (const Edge &e : edges)
+      if (y >= e.ylo && y <= e.yhi) row.push_back(&e);
+    const float py = static_cast<float>(y);
     for (int x = minx; x <= maxx + 1; ++x) {
-      const float px = static_cast<float>(x), py = static_cast<float>(y);
+      const float px = static_cast<float>(x);
       float d = 1e8f;
       int wn = 0;
-      for (int i = 0, j = num - 1; i < num; j = i++) {
-        const float Px = static_cast<float>(pts[i].x), Py = static_cast<float>(pts[i].y);
-        const float ex = static_cast<float>(pts[j].x) - Px, ey = static_cast<float>(pts[j].y) - Py;
-        const float wx = px - Px, wy = py - Py;
-        const float len2 = ex * ex + ey * ey;
-        const float t = len2 > 0.0f ? Clamp01((wx * ex + wy * ey) / len2) : 0.0f;
-        d = std::min(d, std::hypot(wx - ex * t, wy - ey * t));
-        const float Qy = static_cast<float>(pts[j].y);
-        if (py < Py) {
-          if (py >= Qy && ex * wy < ey * wx) ++wn;
-        } else if (py < Qy && ex * wy > ey * wx) {
+      for (const Edge *e : row) {
+        const float wx = px - e->Px, wy = py - e->Py;
+        const float t = e->len2 > 0.0f ? Clamp01((wx * e->ex + wy * e->ey) / e->len2) : 0.0f;
+        const float dx = wx - e->ex * t, dy = wy - e->ey * t;
+        d = std::min(d, dx * dx + dy * dy);
+        if (py < e->Py) {
+          if (py >= e->Qy && e->ex * wy < e->ey * wx) ++wn;
+        } else if (py < e->Qy && e->ex * wy > e->ey * wx) {
           --wn;
         }
       }
-      const float sd = wn != 0 ? -d : d;
-      WriteShape(s, x - minx, y - miny, color, FillAlpha(sd));
+      d = std::sqrt(d);
+      WriteShape(s, x - minx, y - miny, color, FillAlpha(wn != 0 ? -d : d));
     }
   }
 }

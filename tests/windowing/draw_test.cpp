@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "runtime/services/screen_rest.h"
 #include "tests/support/temp_root.h"
 #include "tests/windowing/window_fixture.h"
 
@@ -510,6 +511,33 @@ TEST_P(DrawTest, ColourSettersMapAndReturnTheOldColour) {
   EXPECT_EQ(0x40, c.g);
   EXPECT_EQ(0x20, c.b);
   EXPECT_EQ(0x80, c.unused);
+}
+
+TEST_P(DrawTest, PaintWithNothingInvalidDrawsNothing) {
+  const Uint32 bg = SDL_MapRGB(s_->format, 0, 0, 0);
+  Clear(bg);
+  HSDLDC dc = SDL_BeginPaint(m_);
+  ASSERT_NE(0u, dc);
+  EXPECT_EQ(0, reinterpret_cast<Inner_DC *>(dc)->clipnum);
+  SDL_SetBrushColor(dc, Rgb(255, 255, 255));
+  SDL_FillBox(dc, 0, 0, 799, 479);
+  SDL_FillCircle(dc, 100, 100, 0, 50);
+  SDL_EndPaint(dc, m_);
+  for (int y = 0; y < 480; y += 7)
+    for (int x = 0; x < 800; x += 7) ASSERT_EQ(bg, GetPixel(s_, x, y));
+}
+
+TEST_P(DrawTest, DarkScreenKeepsTheFrameBufferUntilWoken) {
+  SDL_Surface *v = SDL_GetVideoSurface();
+  Clear(SDL_MapRGB(s_->format, 0, 0, 0));
+  SDL_SwapDC(0);
+  gScreenRest.screen_on = 0;
+  SDL_FillRect(s_, nullptr, SDL_MapRGB(s_->format, 255, 255, 255));
+  SDL_SwapDC(0);
+  EXPECT_EQ(SDL_MapRGB(v->format, 0, 0, 0), GetPixel(v, 5, 5)) << "frame buffer untouched while dark";
+  gScreenRest.screen_on = 1;
+  SDL_SwapDC(0);
+  EXPECT_EQ(SDL_MapRGB(v->format, 255, 255, 255), GetPixel(v, 5, 5));
 }
 
 /* 6 ---------------------------------------------------------------------- */
