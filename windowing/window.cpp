@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include "windowing/window_class.h"
 #include "windowing/window_internal.h"
@@ -136,6 +137,11 @@ HSDLWND FinishCreation(Inner_Window *w, const SDL_Rect &rect) {
   SDL_SendMessage(H(w), SDL_MSG_SETDATA, 0, reinterpret_cast<SDL_LPARAM>(w->extradata));
   if (SDL_SendMessage(H(w), SDL_MSG_CREATE, reinterpret_cast<SDL_WPARAM>(w->caption),
                       reinterpret_cast<SDL_LPARAM>(w->extradata)) < 0) {
+    // Children the procedure made before failing go with it.
+    std::vector<Inner_Window *> kids;
+    for (Inner_Window *c = w->firstchild; c; c = c->nextsibling) kids.push_back(c);
+    for (Inner_Window *c : kids)
+      if (Valid(c)) SDL_DestoryWindow(H(c));
     SDL_LockDesktop();
     if (w->wndtype == SDL_WNDTYPE_MAIN)
       RemoveLayerMainWindow(static_cast<int>(AsMain(w)->layer), H(w));

@@ -75,6 +75,25 @@ TEST_F(WindowTest, FailedCreateLeavesNothingBehind) {
   EXPECT_EQ(0u, SDL_CreateControl("NoSuchClass", "", SDL_WS_VISIBLE, 0, m, 1, nullptr, nullptr));
 }
 
+TEST_F(WindowTest, FailedCreateTakesTheChildrenItMadeAlong) {
+  HSDLWND m = Main("M", 0, 0, 0, 800, 480);
+  static HSDLWND child;
+  child = 0;
+  Behaviour fail;
+  fail.createResult = -1;
+  fail.onMessage = [](HSDLWND w, int msg, SDL_WPARAM, SDL_LPARAM) {
+    if (msg != SDL_MSG_CREATE) return;
+    Recorder::Get().pending = Behaviour{};
+    Recorder::Get().pendingName = "kid";
+    SDL_Rect rc{0, 0, 5, 5};
+    child = SDL_CreateControl(wintest::kRecClass, "kid", SDL_WS_VISIBLE, 0, w, 1, &rc, nullptr);
+  };
+  EXPECT_EQ(0u, Ctrl("X", m, 0, 0, 10, 10, SDL_WS_VISIBLE, fail));
+  ASSERT_NE(0u, child);
+  EXPECT_FALSE(SDL_CheckHandleValidate(child));
+  RunUntilIdle();
+}
+
 TEST_F(WindowTest, RegisteringAClassTwiceKeepsTheFirst) {
   SDLWNDCLASS cls{};
   cls.spClassName = wintest::kRecClass;
