@@ -1,3 +1,5 @@
+// The window-system test fixture: screen and queue per test, recording
+// procedures, SDL input helpers and the run-until-idle loop.
 #include "tests/windowing/window_fixture.h"
 
 #include <algorithm>
