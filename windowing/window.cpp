@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "windowing/sdl_font.h"
 #include "windowing/window_class.h"
 #include "windowing/window_internal.h"
 
@@ -43,12 +44,9 @@ std::unordered_set<const Inner_Window *> &LiveSet() {
   return *s;
 }
 
-void InitFont(Inner_FONT *f) {
-  memset(f, 0, sizeof(*f));
-  f->size = static_cast<uint16_t>(gDefaultFontSize);
-  f->fontslot = 255;
-  f->asciislot = 255;
-}
+// The default font: family 0 at the default size (opened now if the family
+// is loaded, else on first use); released when the window is freed.
+void InitFont(Inner_FONT *f) { SDL_CreateFont2(f, 0, gDefaultFontSize, 0, 0); }
 
 Inner_Window *NewWindow(size_t size, uint8_t type) {
   auto *w = static_cast<Inner_Window *>(calloc(1, size));
@@ -120,6 +118,7 @@ bool VisibleUpHostChain(const Inner_Window *w) {
 }
 
 void FreeRecord(Inner_Window *w) {
+  SDL_ReleaseFontRecord(&w->font);
   if (w->surface) SDL_FreeSurface(w->surface);
   free(w->caption);
   SDL_EmptyClipRect(&w->InvRgn);
@@ -337,7 +336,7 @@ PANEL_EXTERN_C PANEL_API HSDLWND SDL_CreateMainWindowEx(const MAINWINCREATE *c) 
   w->bkcolor = c->bkcolor;
   w->fgcolor = c->fgcolor;
   w->hcursor = c->hcursor;
-  if (c->hfont) w->font = *reinterpret_cast<const Inner_FONT *>(c->hfont);
+  if (c->hfont) SDL_CopyFontRecord(&w->font, reinterpret_cast<const Inner_FONT *>(c->hfont));
   w->host = Valid(W(c->hHosting)) ? W(c->hHosting) : nullptr;
   w->x = c->x;
   w->y = c->y;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "windowing/sdl_font.h"
 #include "windowing/window_internal.h"
 
 using fenestra::AsCtrl;
@@ -68,7 +69,7 @@ PANEL_EXTERN_C PANEL_API int SDL_SetWindowFont(HSDLWND hwnd, HSDLFONT font) {
   if (!Valid(w)) return -1;
   if (!font) return 0;
   SDL_LockDesktop();
-  w->font = *reinterpret_cast<const Inner_FONT *>(font);
+  SDL_CopyFontRecord(&w->font, reinterpret_cast<const Inner_FONT *>(font));
   SDL_UnlockDesktop();
   return 0;
 }
