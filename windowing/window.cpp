@@ -410,6 +410,7 @@ PANEL_EXTERN_C PANEL_API HSDLWND SDL_CreateProcWindow(const char *title, SDLWNDP
   w->caption = CopyText(title);
   w->extradata = extra;
   w->host = Valid(W(host)) ? W(host) : nullptr;
+  w->hcursor = SDL_GetSystemCursor(2);
   SetGeometry(w, rect);
   return FinishCreation(w, GeometryOf(w));
 }
