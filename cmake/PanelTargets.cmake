@@ -30,7 +30,8 @@ endfunction()
 
 # panel_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [TIMEOUT s])
 # Adds a GoogleTest executable as one CTest test. In a ThreadSanitizer tree only
-# tests labelled "tsan" are built.
+# tests labelled "tsan" are built. A cross toolchain file may add variables for
+# every test in PANEL_CROSS_TEST_ENV (the emulator for child programs).
 function(panel_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(PANEL_SANITIZE STREQUAL "thread" AND NOT "tsan" IN_LIST T_LABELS)
@@ -44,7 +45,7 @@ function(panel_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PANEL_BUILD_DIR=${CMAKE_BINARY_DIR};PANEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PANEL_BUILD_DIR=${CMAKE_BINARY_DIR};PANEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};${PANEL_CROSS_TEST_ENV};${T_ENV}")
 endfunction()
 
 # panel_add_benchmark(NAME name SOURCES ... [LIBS ...])

@@ -47,6 +47,10 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,-rpath-link,${PANEL_ARMHF_SYSROOT}/usr/l
 find_program(PANEL_QEMU_ARM qemu-arm)
 if(PANEL_QEMU_ARM)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${PANEL_QEMU_ARM};-L;${PANEL_ARMHF_SYSROOT}")
+  # Tests that start programs of this build as child processes put the
+  # emulator in front (tests/support/child_program.h); qemu-arm reads the
+  # sysroot from QEMU_LD_PREFIX.
+  set(PANEL_CROSS_TEST_ENV "PANEL_TEST_EMULATOR=${PANEL_QEMU_ARM};QEMU_LD_PREFIX=${PANEL_ARMHF_SYSROOT}")
 endif()
 
 # GCC notes every std::vector<long long> that its ABI changed in GCC 7.1 on
