@@ -33,7 +33,9 @@ tree=$out/build
 jobs=${PANEL_JOBS:-$(nproc)}
 
 # Test programs of the --subset run.
-SUBSET="layout_test platform_seams_test register_store_test"
+SUBSET="layout_test platform_seams_test register_store_test hostif_test text_codec_test
+  windowing_window_test lifecycle_bus_devices_test sample_test modbus_server_test
+  mqtt_payload_test widgets_value_convert_test"
 subset=0
 ctest_extra=()
 while [ $# -gt 0 ]; do
@@ -199,6 +201,5 @@ file -b "$(find "$tree/lib" -name 'libpanelcore*.so*' -type f | head -1)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Child ARM programs started through binfmt (where registered) find the sysroot.
 export QEMU_LD_PREFIX="$sysroot"
+echo "armhf: sysroot ${t_sysroot}s, build $((t_build - t_sysroot))s; tests under qemu-arm:"
 ctest --test-dir "$tree" --output-on-failure -j "$jobs" -LE noemu "${tests_regex[@]}" "${ctest_extra[@]}"
-t_test=$((SECONDS - t0))
-echo "armhf: sysroot ${t_sysroot}s, build $((t_build - t_sysroot))s, tests $((t_test - t_build))s, total ${t_test}s"
