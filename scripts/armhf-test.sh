@@ -114,9 +114,26 @@ resolve_packages() {
   done
 }
 
-packages=$(resolve_packages | sort -u)
+# Resolving takes a dozen apt-cache runs; its result is kept until the
+# package lists of apt or the wanted packages change.
+key=$( { echo "${dev[*]} ${runtime[*]} $skip"; declare -f apt_deps resolve_packages
+         stat -c '%n %Y %s' /var/lib/apt/lists/*Packages* 2>/dev/null || true; } | sha256sum | cut -c1-16)
+if [ -f "$out/resolved-$key" ]; then
+  wanted=$(cat "$out/resolved-$key")
+else
+  packages=$(resolve_packages | sort -u)
+  # pkg:armhf:version for every package
+  wanted=$(apt-cache policy $packages | awk '/^[^ ]/ {p = $1} /^  Candidate:/ {print p $2}')
+  if grep -q ':(none)$' <<<"$wanted"; then
+    echo "armhf: no candidate for $(grep ':(none)$' <<<"$wanted" | tr '\n' ' ')" >&2
+    exit 1
+  fi
+  mkdir -p "$out"
+  rm -f "$out"/resolved-*
+  printf '%s\n' "$wanted" > "$out/resolved-$key"
+fi
+packages=$(sed 's/:armhf:.*/:armhf/' <<<"$wanted")
 # The sysroot is rebuilt when the package set or a candidate version changes.
-wanted=$(apt-cache policy $packages | awk '/^[^ ]/ {p = $1} /^  Candidate:/ {print p $2}')
 if [ -f "$sysroot/.packages" ] && [ "$(cat "$sysroot/.packages")" = "$wanted" ]; then
   echo "armhf: sysroot up to date ($(echo "$packages" | wc -w) packages)"
 else
