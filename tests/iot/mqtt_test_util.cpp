@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -141,8 +142,8 @@ pid_t SpawnProgram(const std::vector<std::string> &argv, int *outFd, const std::
   return rc == 0 ? pid : -1;
 }
 
-int RunProgram(const std::vector<std::string> &argv) {
-  pid_t pid = SpawnProgram(argv, nullptr);
+int RunProgram(const std::vector<std::string> &argv, const std::string &errPath) {
+  pid_t pid = SpawnProgram(argv, nullptr, errPath);
   if (pid < 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
@@ -217,6 +218,8 @@ Broker::~Broker() { Stop(); }
 bool Broker::Start() {
   std::ofstream conf(dir_ + "/mosquitto.conf");
   conf << "per_listener_settings false\npersistence false\nlog_dest stderr\nlog_type all\n";
+  // Run as whoever runs the test so the broker can read the files made here.
+  if (const passwd *me = getpwuid(getuid())) conf << "user " << me->pw_name << "\n";
   conf << "allow_anonymous " << (options_.anonymous ? "true" : "false") << "\n";
   if (!options_.user.empty()) {
     std::string file = dir_ + "/passwd";
@@ -236,7 +239,8 @@ bool Broker::Start() {
     struct stat st;
     if (stat(caFile().c_str(), &st) != 0 &&
         RunProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                    "/CN=127.0.0.1", "-keyout", dir_ + "/key.pem", "-out", caFile()}) != 0)
+                    "/CN=127.0.0.1", "-keyout", dir_ + "/key.pem", "-out", caFile()},
+                   dir_ + "/openssl.log") != 0)
       return false;
     conf << "listener " << tlsPort_ << " 127.0.0.1\ncafile " << caFile() << "\ncertfile " << caFile()
          << "\nkeyfile " << dir_ << "/key.pem\n";

@@ -77,7 +77,7 @@ uint32_t PackedAddr(unsigned type, unsigned offset);
 // ---- Processes --------------------------------------------------------------
 
 // Runs a program without a shell and waits; the exit status or -1.
-int RunProgram(const std::vector<std::string> &argv);
+int RunProgram(const std::vector<std::string> &argv, const std::string &errPath = "");
 // Starts a program with stdout on a pipe (fd returned through outFd, -1 for
 // none) and stderr into errPath ("" keeps it). Returns the pid or -1.
 pid_t SpawnProgram(const std::vector<std::string> &argv, int *outFd, const std::string &errPath = "",
