@@ -6,7 +6,7 @@
 // Connection states (LinkState), driven by requests from the bridge thread
 // (upper case) and by library callbacks (lower case):
 //
-//                     CONNECT                 onConnect / onReconnected
+//                     CONNECT               onReconnected (every connection)
 //     +--------+ -------------> +------------+ ----------------------> +--------+
 //     |  Idle  |                | Connecting |                         | Online |
 //     +--------+ <------------- +------------+                         +--------+
@@ -24,9 +24,11 @@
 // Invariants:
 //  1. Publishing happens only in Online; every other state pauses the
 //     bridge's publish cycle without losing topic state.
-//  2. Each entry into Online (first connect or automatic reconnect) raises
-//     sessionStart exactly once per library notification; the bridge thread
-//     then subscribes again and announces itself again.
+//  2. Online is entered only through onReconnected, which the library calls
+//     after every established connection (first connect and automatic
+//     reconnect); each call raises sessionStart once, and the bridge thread
+//     then subscribes again and announces itself again. onConnect only
+//     confirms a requested connect.
 //  3. A rejected publish changes no state: the next cycle publishes again.
 //  4. After Close() returns no callback reads the configuration or the
 //     link: the gate is closed (and drained) before the client is destroyed.
@@ -370,9 +372,9 @@ void MqttLink::onReconnected(void *context, char * /*cause*/) {
 void MqttLink::onConnect(void *context, MQTTAsync_successData * /*response*/) {
   auto *link = static_cast<MqttLink *>(context);
   GateScope gate(link);
-  if (!gate) return;
-  link->connectAck_.store(true);
-  link->SetState(LinkState::kOnline);
+  // Online is entered through onReconnected, which the library calls for
+  // every established connection, first ones included (invariant 2).
+  if (gate) link->connectAck_.store(true);
 }
 
 void MqttLink::onConnect5(void *context, MQTTAsync_successData5 * /*response*/) { onConnect(context, nullptr); }
