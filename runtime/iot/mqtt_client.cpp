@@ -31,7 +31,9 @@
 //     confirms a requested connect.
 //  3. A rejected publish changes no state: the next cycle publishes again.
 //  4. After Close() returns no callback reads the configuration or the
-//     link: the gate is closed (and drained) before the client is destroyed.
+//     link: callbacks find the link through a token registry, and Close()
+//     removes the token and waits for running callbacks before the client
+//     is destroyed; a late callback finds no link and does nothing.
 //  5. Disconnecting never waits longer than the caller's bound.
 #include "runtime/iot/mqtt_client.h"
 
@@ -39,6 +41,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "runtime/iot/mqtt_inbound.h"
 #include "runtime/iot/mqtt_payload.h"
@@ -78,43 +82,56 @@ int StatusValue(LinkState state) {
   }
 }
 
-bool CallbackGate::Enter() {
-  inFlight_.fetch_add(1);
-  if (closed_.load()) {
-    inFlight_.fetch_sub(1);
-    return false;
-  }
-  return true;
+// Links that may receive callbacks, by token. Never destroyed: a library
+// thread may still look a token up while the process exits.
+std::mutex &RegistryMutex() {
+  static std::mutex *mutex = new std::mutex;
+  return *mutex;
 }
-
-void CallbackGate::Leave() { inFlight_.fetch_sub(1); }
-
-void CallbackGate::Close() {
-  closed_.store(true);
-  while (inFlight_.load() != 0) PanelSleepMs(1);
+std::map<uintptr_t, MqttLink *> &Registry() {
+  static auto *links = new std::map<uintptr_t, MqttLink *>;
+  return *links;
 }
+uintptr_t g_nextToken = 1;  // guarded by RegistryMutex()
 
-// Enters the link's gate for the duration of one callback.
+// Admits one callback to its link while the link is registered and keeps
+// Close() waiting until the callback is done.
 class MqttLink::GateScope {
  public:
-  explicit GateScope(MqttLink *link) : link_(link), open_(link && link->gate_.Enter()) {}
+  explicit GateScope(void *context) {
+    auto value = reinterpret_cast<uintptr_t>(context);
+    subscribeIndex_ = static_cast<int>(value & 0xFFFFu) - 1;
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    auto it = Registry().find(value >> 16);
+    if (it == Registry().end()) return;
+    link_ = it->second;
+    link_->inFlight_.fetch_add(1);
+  }
   ~GateScope() {
-    if (open_) link_->gate_.Leave();
+    if (link_) link_->inFlight_.fetch_sub(1);
   }
   GateScope(const GateScope &) = delete;
   GateScope &operator=(const GateScope &) = delete;
-  explicit operator bool() const { return open_; }
+  explicit operator bool() const { return link_ != nullptr; }
+  MqttLink *link() const { return link_; }
+  // The subscribe topic a response is for (null for other callbacks).
+  const Topic *topic() const {
+    if (!link_ || subscribeIndex_ < 0 || subscribeIndex_ >= static_cast<int>(link_->cfg_.subscribe.size()))
+      return nullptr;
+    return &link_->cfg_.subscribe[static_cast<size_t>(subscribeIndex_)];
+  }
 
  private:
-  MqttLink *link_;
-  bool open_;
+  MqttLink *link_ = nullptr;
+  int subscribeIndex_ = -1;
 };
 
 MqttLink::MqttLink(const Config &cfg) : cfg_(cfg) {
   MQTTAsync_responseOptions init = MQTTAsync_responseOptions_initializer;
   pubOpts_ = init;
-  subContexts_.reserve(cfg.subscribe.size());
-  for (const Topic &topic : cfg.subscribe) subContexts_.push_back(SubscribeContext{this, &topic});
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  token_ = g_nextToken++;
+  Registry()[token_] = this;
 }
 
 MqttLink::~MqttLink() {
@@ -141,17 +158,17 @@ int MqttLink::Create() {
     MQTTAsync_setTraceCallback(trace_callback);
     MQTTAsync_setTraceLevel(static_cast<enum MQTTASYNC_TRACE_LEVELS>(cfg_.traceLevel));
   }
-  rc = MQTTAsync_setCallbacks(client_, this, connlost, messageArrived, delviterComplete);
+  rc = MQTTAsync_setCallbacks(client_, Context(), connlost, messageArrived, delviterComplete);
   if (rc != MQTTASYNC_SUCCESS) {
     fprintf(stderr, "Failed to set callbacks, return code: %s\n", ErrorText(rc));
     return -1;
   }
-  rc = MQTTAsync_setConnected(client_, this, onReconnected);
+  rc = MQTTAsync_setConnected(client_, Context(), onReconnected);
   if (rc != MQTTASYNC_SUCCESS) {
     fprintf(stderr, "Fail to set MQTTAsync_setConnected callback,return code %d\n", rc);
     return -1;
   }
-  pubOpts_.context = this;
+  pubOpts_.context = Context();
   if (v5()) {
     pubOpts_.onSuccess5 = onPublish5;
     pubOpts_.onFailure5 = onPublishFailure5;
@@ -203,7 +220,7 @@ int MqttLink::Connect() {
   opts.minRetryInterval = kMinRetrySeconds;
   opts.maxRetryInterval = kMaxRetrySeconds;
   if (cfg_.connectTime > 0) opts.connectTimeout = cfg_.connectTime;
-  opts.context = this;
+  opts.context = Context();
 
   MQTTAsync_willOptions will = MQTTAsync_willOptions_initializer;
   const Topic &willTopic = cfg_.sysTopic(kSysWill);
@@ -227,9 +244,9 @@ int MqttLink::Connect() {
     ssl.privateKeyPassword = Nz(tls.privateKeyPassword);
     ssl.enabledCipherSuites = Nz(tls.cipherList);
     ssl.ssl_error_cb = onSSLError;
-    ssl.ssl_error_context = this;
+    ssl.ssl_error_context = Context();
     ssl.ssl_psk_cb = onPSKAuth;
-    ssl.ssl_psk_context = this;
+    ssl.ssl_psk_context = Context();
     opts.ssl = &ssl;
   }
 
@@ -258,7 +275,7 @@ int MqttLink::Disconnect(unsigned maxWaitMs) {
     opts.onFailure = onDisconnectFailure;
   }
   opts.timeout = kDisconnectFlushMs;
-  opts.context = this;
+  opts.context = Context();
   SetState(LinkState::kDisconnecting);
   int rc = MQTTAsync_disconnect(client_, &opts);
   if (rc != MQTTASYNC_SUCCESS) {
@@ -290,12 +307,12 @@ int MqttLink::Publish(const Topic &topic, const void *payload, int length) {
 
 int MqttLink::Subscribe(const Topic &topic) {
   if (!client_ || topic.name.empty()) return -1;
-  SubscribeContext *ctx = nullptr;
-  for (SubscribeContext &c : subContexts_)
-    if (c.topic == &topic) ctx = &c;
+  int index = -1;
+  for (size_t i = 0; i < cfg_.subscribe.size(); ++i)
+    if (&cfg_.subscribe[i] == &topic) index = static_cast<int>(i);
   MQTTAsync_responseOptions opts = MQTTAsync_responseOptions_initializer;
-  if (ctx) {
-    opts.context = ctx;
+  if (index >= 0) {
+    opts.context = Context(index);
     if (v5()) {
       opts.onSuccess5 = onSubscribe5;
       opts.onFailure5 = onSubscribeFailure5;
@@ -316,7 +333,11 @@ int MqttLink::Unsubscribe(const Topic &topic) {
 }
 
 void MqttLink::Close() {
-  gate_.Close();
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    Registry().erase(token_);
+  }
+  while (inFlight_.load() != 0) PanelSleepMs(1);
   if (client_) MQTTAsync_destroy(&client_);
   client_ = nullptr;
   SetState(LinkState::kIdle);
@@ -330,17 +351,17 @@ void MqttLink::Connected() {
 // ---- Library callbacks ----------------------------------------------------
 
 void MqttLink::connlost(void *context, char * /*cause*/) {
-  auto *link = static_cast<MqttLink *>(context);
-  GateScope gate(link);
+  GateScope gate(context);
+  MqttLink *link = gate.link();
   if (!gate) return;
   printf("MQTT network disconnect, try to reconnecting...\n");
   link->SetState(link->cfg_.autoReconnect ? LinkState::kReconnecting : LinkState::kLost);
 }
 
 int MqttLink::messageArrived(void *context, char *topicName, int topicLen, MQTTAsync_message *message) {
-  auto *link = static_cast<MqttLink *>(context);
   {
-    GateScope gate(link);
+    GateScope gate(context);
+    MqttLink *link = gate.link();
     if (gate && message) {
       size_t tlen = topicLen > 0 ? static_cast<size_t>(topicLen) : strlen(topicName);
       size_t plen = message->payloadlen > 0 ? static_cast<size_t>(message->payloadlen) : 0;
@@ -356,22 +377,22 @@ int MqttLink::messageArrived(void *context, char *topicName, int topicLen, MQTTA
 }
 
 void MqttLink::delviterComplete(void *context, MQTTAsync_token /*token*/) {
-  auto *link = static_cast<MqttLink *>(context);
-  GateScope gate(link);
+  GateScope gate(context);
+  MqttLink *link = gate.link();
   if (gate && link->cfg_.debug) printf("delviter to broker success\n");
 }
 
 void MqttLink::onReconnected(void *context, char * /*cause*/) {
-  auto *link = static_cast<MqttLink *>(context);
-  GateScope gate(link);
+  GateScope gate(context);
+  MqttLink *link = gate.link();
   if (!gate) return;
   printf("MQTT network reconnect success\n");
   link->Connected();
 }
 
 void MqttLink::onConnect(void *context, MQTTAsync_successData * /*response*/) {
-  auto *link = static_cast<MqttLink *>(context);
-  GateScope gate(link);
+  GateScope gate(context);
+  MqttLink *link = gate.link();
   // Online is entered through onReconnected, which the library calls for
   // every established connection, first ones included (invariant 2).
   if (gate) link->connectAck_.store(true);
@@ -380,8 +401,8 @@ void MqttLink::onConnect(void *context, MQTTAsync_successData * /*response*/) {
 void MqttLink::onConnect5(void *context, MQTTAsync_successData5 * /*response*/) { onConnect(context, nullptr); }
 
 void MqttLink::onConnectFailure(void *context, MQTTAsync_failureData *response) {
-  auto *link = static_cast<MqttLink *>(context);
-  GateScope gate(link);
+  GateScope gate(context);
+  MqttLink *link = gate.link();
   if (!gate) return;
   if (link->cfg_.debug) printf("connectToIot failed, rc %s\n", response ? ErrorText(response->code) : "none");
   link->SetState(LinkState::kIdle);
@@ -389,8 +410,8 @@ void MqttLink::onConnectFailure(void *context, MQTTAsync_failureData *response) 
 }
 
 void MqttLink::onConnectFailure5(void *context, MQTTAsync_failureData5 *response) {
-  auto *link = static_cast<MqttLink *>(context);
-  GateScope gate(link);
+  GateScope gate(context);
+  MqttLink *link = gate.link();
   if (!gate) return;
   fprintf(stderr, "connectToIot failed, rc %s reason code %s\n", response ? ErrorText(response->code) : "none",
           response ? MQTTReasonCode_toString(response->reasonCode) : "none");
@@ -399,8 +420,8 @@ void MqttLink::onConnectFailure5(void *context, MQTTAsync_failureData5 *response
 }
 
 void MqttLink::onDisconnect(void *context, MQTTAsync_successData * /*response*/) {
-  auto *link = static_cast<MqttLink *>(context);
-  GateScope gate(link);
+  GateScope gate(context);
+  MqttLink *link = gate.link();
   if (gate) link->SetState(LinkState::kIdle);
 }
 
@@ -415,21 +436,21 @@ void MqttLink::onDisconnectFailure5(void *context, MQTTAsync_failureData5 * /*re
 }
 
 void MqttLink::onPublish(void *context, MQTTAsync_successData * /*response*/) {
-  auto *link = static_cast<MqttLink *>(context);
-  GateScope gate(link);
+  GateScope gate(context);
+  MqttLink *link = gate.link();
   if (gate && link->cfg_.debug) printf("Publish succeeded\n");
 }
 
 void MqttLink::onPublish5(void *context, MQTTAsync_successData5 *response) {
-  auto *link = static_cast<MqttLink *>(context);
-  GateScope gate(link);
+  GateScope gate(context);
+  MqttLink *link = gate.link();
   if (gate && link->cfg_.debug)
     printf("Publish succeeded, reason code %s\n", response ? MQTTReasonCode_toString(response->reasonCode) : "none");
 }
 
 void MqttLink::onPublishFailure(void *context, MQTTAsync_failureData *response) {
-  auto *link = static_cast<MqttLink *>(context);
-  GateScope gate(link);
+  GateScope gate(context);
+  MqttLink *link = gate.link();
   if (!gate) return;
   link->publishFailures_.fetch_add(1);
   if (link->cfg_.debug) printf("Publish failed, rc %s\n", response ? ErrorText(response->code) : "none");
@@ -438,8 +459,8 @@ void MqttLink::onPublishFailure(void *context, MQTTAsync_failureData *response) 
 // A rejected publish (e.g. not authorised for that topic) leaves the
 // connection state alone, so the other topics keep publishing.
 void MqttLink::onPublishFailure5(void *context, MQTTAsync_failureData5 *response) {
-  auto *link = static_cast<MqttLink *>(context);
-  GateScope gate(link);
+  GateScope gate(context);
+  MqttLink *link = gate.link();
   if (!gate) return;
   link->publishFailures_.fetch_add(1);
   if (link->cfg_.debug)
@@ -448,25 +469,22 @@ void MqttLink::onPublishFailure5(void *context, MQTTAsync_failureData5 *response
 }
 
 void MqttLink::onSubscribe(void *context, MQTTAsync_successData * /*response*/) {
-  auto *sub = static_cast<SubscribeContext *>(context);
-  GateScope gate(sub ? sub->link : nullptr);
-  if (gate && sub->link->cfg_.debug) printf("subscribe succeeded\n");
+  GateScope gate(context);
+  if (gate && gate.link()->cfg_.debug) printf("subscribe succeeded\n");
 }
 
 void MqttLink::onSubscribe5(void *context, MQTTAsync_successData5 * /*response*/) { onSubscribe(context, nullptr); }
 
 void MqttLink::onSubscribeFailure(void *context, MQTTAsync_failureData *response) {
-  auto *sub = static_cast<SubscribeContext *>(context);
-  GateScope gate(sub ? sub->link : nullptr);
-  if (gate && sub->link->cfg_.debug)
-    printf("Subscribe failed:%s, rc %s\n", sub->topic->name.c_str(), response ? ErrorText(response->code) : "none");
+  GateScope gate(context);
+  if (gate && gate.link()->cfg_.debug)
+    printf("Subscribe failed:%s, rc %s\n", gate.topic() ? gate.topic()->name.c_str() : "?", response ? ErrorText(response->code) : "none");
 }
 
 void MqttLink::onSubscribeFailure5(void *context, MQTTAsync_failureData5 *response) {
-  auto *sub = static_cast<SubscribeContext *>(context);
-  GateScope gate(sub ? sub->link : nullptr);
-  if (gate && sub->link->cfg_.debug)
-    printf("Subscribe failed:%s, rc %s reason code %s\n", sub->topic->name.c_str(),
+  GateScope gate(context);
+  if (gate && gate.link()->cfg_.debug)
+    printf("Subscribe failed:%s, rc %s reason code %s\n", gate.topic() ? gate.topic()->name.c_str() : "?",
            response ? ErrorText(response->code) : "none",
            response ? MQTTReasonCode_toString(response->reasonCode) : "none");
 }
@@ -480,8 +498,8 @@ int MqttLink::onSSLError(const char *str, size_t len, void * /*context*/) {
 // checked against the library's limits before anything is copied out.
 unsigned int MqttLink::onPSKAuth(const char * /*hint*/, char *identity, unsigned int maxIdentityLen,
                                  unsigned char *psk, unsigned int maxPskLen, void *context) {
-  auto *link = static_cast<MqttLink *>(context);
-  GateScope gate(link);
+  GateScope gate(context);
+  MqttLink *link = gate.link();
   if (!gate) return 0;
   const TlsSettings &tls = link->cfg_.tls;
   if (tls.pskKey.empty() || tls.pskIdentity.empty()) return 0;

@@ -5,6 +5,7 @@
 #include <MQTTAsync.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,20 +26,6 @@ enum class LinkState : int {
 // Value of the status register for a state: 0 not connected, 1 connection
 // lost (reconnecting), 2 connected.
 int StatusValue(LinkState state);
-
-// Lets callbacks run only while the link is open, and lets Close() wait for
-// the ones already running. Once closed, no callback touches the link's
-// configuration again.
-class CallbackGate {
- public:
-  bool Enter();
-  void Leave();
-  void Close();
-
- private:
-  std::atomic<int> inFlight_{0};   // callbacks inside the gate
-  std::atomic<bool> closed_{false};
-};
 
 class MqttLink {
  public:
@@ -67,16 +54,18 @@ class MqttLink {
   int publishFailures() const { return publishFailures_.load(); }
 
  private:
-  struct SubscribeContext {
-    MqttLink *link;       // back link
-    const Topic *topic;   // topic the request was for
-  };
   class GateScope;
 
+  // Callback context: a token naming the link in a registry rather than its
+  // address, so a late callback can never reach a destroyed link. The low
+  // 16 bits carry 1 + the subscribe topic's index for subscribe responses.
+  void *Context(int subscribeIndex = -1) const {
+    return reinterpret_cast<void *>((token_ << 16) | static_cast<uintptr_t>(subscribeIndex + 1));
+  }
   bool v5() const { return cfg_.protocol > 4; }
   void SetState(LinkState s) { state_.store(s); }
 
-  // Library callbacks (context: the link, or a SubscribeContext).
+  // Library callbacks (context: see Context()).
   static void connlost(void *context, char *cause);
   static int messageArrived(void *context, char *topicName, int topicLen, MQTTAsync_message *message);
   static void delviterComplete(void *context, MQTTAsync_token token);
@@ -105,7 +94,8 @@ class MqttLink {
 
   const Config &cfg_;                        // definition (outlives the link)
   MQTTAsync client_ = nullptr;               // library handle, null when none
-  CallbackGate gate_;                        // keeps callbacks out after Close()
+  uintptr_t token_ = 0;                      // registry key, 0 once closed
+  std::atomic<int> inFlight_{0};             // callbacks running on this link
   std::atomic<LinkState> state_{LinkState::kIdle};
   std::atomic<bool> sessionStart_{false};    // connection established, not yet set up
   std::atomic<bool> connectAck_{false};      // requested connect confirmed
@@ -114,7 +104,6 @@ class MqttLink {
   std::string willText_;                     // last-will payload, alive while connecting
   MQTTAsync_responseOptions pubOpts_;        // shared by every publish
   MQTTProperties pubProps_ = MQTTProperties_initializer;  // MQTT 5 publish properties
-  std::vector<SubscribeContext> subContexts_;  // one per subscribe topic, stable addresses
 };
 
 }  // namespace mqtt
