@@ -337,6 +337,52 @@ TEST_F(MqttBridge, acl_denied_publish_with_mqtt5_does_not_stop_the_others) {
   EXPECT_NE(broker_->log().find("Denied PUBLISH"), std::string::npos);
 }
 
+TEST_F(MqttBridge, connect_is_retried_until_the_broker_comes_up) {
+  int port = FreeLoopbackPort();
+  BridgeDef def = BaseDef(port);
+  StartBridge(def);  // nobody listens yet
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(U16(kStatus), 0u);
+  broker_ = std::make_unique<Broker>(root_.path() + "/broker", BrokerOptions{});
+  ASSERT_TRUE(broker_->StartOn(port));
+  EXPECT_TRUE(WaitStatus(2, 30000));
+}
+
+TEST_F(MqttBridge, no_message_is_applied_after_the_bridge_stopped) {
+  StartBroker();
+  Subscriber sub(broker_->port(), {"pan/online"});
+  BridgeDef def = BaseDef(broker_->port());
+  TopicDef json;
+  json.topic = "pan/set";
+  json.format = 1;
+  json.items = {Reg("v", Addr(k4xU16, 90))};
+  def.subscribe = {json};
+  StartBridge(def);
+  Message m;
+  ASSERT_TRUE(sub.Next("pan/online", m));
+  // A stream of messages keeps arriving while the bridge is stopped.
+  pid_t flood = SpawnProgram({"/usr/bin/mosquitto_pub", "-h", "127.0.0.1", "-p", std::to_string(broker_->port()),
+                              "-t", "pan/set", "-m", R"({"params":{"v":1}})", "--repeat", "2000",
+                              "--repeat-delay", "0.002"},
+                             nullptr);
+  ASSERT_GT(flood, 0);
+  EXPECT_TRUE(WaitFor([] { return U16(90) == 1; }));
+  EXPECT_EQ(DestoryMqttClient(), 0);
+  SetU16(90, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(U16(90), 0u);
+  StopProgram(flood, SIGTERM);
+}
+
+TEST_F(MqttBridge, stopping_ends_even_when_the_broker_stops_answering) {
+  StartBroker();
+  StartBridge(BaseDef(broker_->port()));
+  ASSERT_TRUE(WaitStatus(2));
+  broker_->Signal(SIGSTOP);
+  EXPECT_EQ(DestoryMqttClient(), 0);  // bounded disconnect, then join
+  broker_->Signal(SIGCONT);
+}
+
 // ---- 5. Options ---------------------------------------------------------------------
 
 TEST_F(MqttBridge, ssl_scheme_connects_over_tls) {

@@ -253,6 +253,15 @@ bool Broker::Start() {
 
 void Broker::Stop() { StopProgram(pid_, SIGTERM); }
 
+bool Broker::StartOn(int port) {
+  port_ = port;
+  return Start();
+}
+
+void Broker::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 std::string Broker::log() const {
   std::ifstream in(dir_ + "/mosquitto.log");
   std::stringstream text;

@@ -107,6 +107,8 @@ class Broker {
   Broker &operator=(const Broker &) = delete;
 
   bool Start();  // same ports on every start
+  bool StartOn(int port);  // plain listener on a port chosen before
+  void Signal(int signal);
   void Stop();
   int port() const { return port_; }        // plain listener
   int tlsPort() const { return tlsPort_; }  // TLS listener (tls option)
