@@ -15,6 +15,7 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -399,7 +400,7 @@ TEST_F(MqttBridge, ssl_scheme_connects_over_tls) {
   EXPECT_TRUE(WaitStatus(2));
 }
 
-TEST_F(MqttBridge, wrong_password_is_refused_and_no_credentials_go_out_when_auth_is_off) {
+TEST_F(MqttBridge, wrong_password_is_refused) {
   BrokerOptions options;
   options.anonymous = false;
   options.user = "panel";
@@ -412,23 +413,48 @@ TEST_F(MqttBridge, wrong_password_is_refused_and_no_credentials_go_out_when_auth
   StartBridge(def);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_EQ(U16(kStatus), 0u);
-  DestoryMqttClient();
+  EXPECT_NE(broker_->log().find("not authorised"), std::string::npos);
+}
 
-  // Anonymous broker, authentication off in the definition: the broker sees
-  // a client without any user name.
-  broker_->Stop();
-  broker_ = std::make_unique<Broker>(root_.path() + "/broker2", BrokerOptions{});
-  ASSERT_TRUE(broker_->Start());
-  def = BaseDef(broker_->port());
-  def.username = "ghost";  // ignored while authEnable is 0
-  def.password = "ghost";
-  StartBridge(def);
-  ASSERT_TRUE(WaitStatus(2));
-  std::string log = broker_->log();
-  size_t line = log.find("as panel-test");
-  ASSERT_NE(line, std::string::npos) << log;
-  std::string connectLine = log.substr(line, log.find('\n', line) - line);
-  EXPECT_EQ(connectLine.find("u'"), std::string::npos) << connectLine;
+// What goes on the wire in CONNECT, seen by a stand-in broker: the protocol
+// level asked for, and user name and password flags only with authentication.
+struct ConnectCase {
+  int protocol;
+  int authEnable;
+  int level;       // protocol level byte expected
+  bool credentials;
+};
+
+TEST_F(MqttBridge, connect_packet_carries_version_and_credentials_only_when_asked) {
+  const ConnectCase cases[] = {{3, 0, 3, false}, {4, 0, 4, false}, {5, 0, 5, false}, {4, 1, 4, true}, {5, 1, 5, true}};
+  const char *source = getenv("PANEL_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  int n = 0;
+  for (const ConnectCase &c : cases) {
+    SCOPED_TRACE("protocol " + std::to_string(c.protocol) + " auth " + std::to_string(c.authEnable));
+    std::string portFile = root_.path() + "/probe" + std::to_string(n) + ".port";
+    std::string resultFile = root_.path() + "/probe" + std::to_string(n++) + ".result";
+    pid_t probe = SpawnProgram({"/usr/bin/python3", std::string(source) + "/tests/iot/connect_probe.py", portFile,
+                                resultFile},
+                               nullptr);
+    ASSERT_GT(probe, 0);
+    ASSERT_TRUE(WaitFor([&] { return access(portFile.c_str(), R_OK) == 0; }));
+    int port = std::stoi(root_.ReadFile(portFile.substr(root_.path().size())));
+    BridgeDef def = BaseDef(port, c.protocol);
+    def.authEnable = c.authEnable;
+    def.username = "ghost";  // only sent with authentication on
+    def.password = "ghost";
+    StartBridge(def);
+    ASSERT_TRUE(WaitFor([&] { return access(resultFile.c_str(), R_OK) == 0; }));
+    int level = 0, flags = 0;
+    ASSERT_EQ(sscanf(root_.ReadFile(resultFile.substr(root_.path().size())).c_str(), "%d %d", &level, &flags), 2);
+    EXPECT_EQ(level, c.level);
+    EXPECT_EQ((flags & 0x80) != 0, c.credentials) << "user name flag";
+    EXPECT_EQ((flags & 0x40) != 0, c.credentials) << "password flag";
+    EXPECT_EQ((flags & 0x04) != 0, true) << "will flag";
+    EXPECT_EQ(DestoryMqttClient(), 0);
+    StopProgram(probe, SIGTERM);
+  }
 }
 
 TEST_F(MqttBridge, disabled_bridge_never_touches_the_status_register) {
