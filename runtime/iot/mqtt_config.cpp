@@ -6,6 +6,8 @@
 // standard type and the trigger levels a topic starts from.
 #include "runtime/iot/mqtt_config.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -166,6 +168,8 @@ void LoadServer(const xmlNode *server, Config &cfg) {
 }  // namespace
 
 std::unique_ptr<Config> LoadConfig(const std::string &path) {
+  // A project without a bridge simply has no file: no message for that.
+  if (access(path.c_str(), F_OK) != 0) return nullptr;
   XmlDocPtr doc = XmlLoadFile(path);
   xmlNode *mqtt = XmlChild(XmlRoot(doc), "mqtt");
   if (!mqtt) return nullptr;

@@ -152,6 +152,7 @@ TEST_P(MqttBridgeProtocol, publishes_periodic_changed_and_triggered_topics) {
   ASSERT_TRUE(sub.Next("pan/topics", m));
   EXPECT_EQ(JsonAt(m.payload, "d/topics"),
             R"([{"topic":"pan/periodic"},{"topic":"pan/change"},{"topic":"pan/trig"}])");
+  EXPECT_LT(sub.FirstIndex("pan/online"), sub.FirstIndex("pan/topics"));
 
   ASSERT_TRUE(sub.Next("pan/periodic", m));
   EXPECT_EQ(HexOf(m.payload), "123441ac0000");
@@ -238,6 +239,10 @@ TEST_F(MqttBridge, control_register_disconnects_connects_and_unsubscribes) {
   EXPECT_TRUE(WaitFor([] { return U16(kControl) == 0; }));
   ASSERT_TRUE(Publish(broker_->port(), "pan/set", R"({"params":{"v":5}})"));
   EXPECT_TRUE(WaitFor([] { return U16(70) == 5; }));
+
+  SetU16(kControl, 1);  // already connected: nothing but the reset
+  EXPECT_TRUE(WaitFor([] { return U16(kControl) == 0; }));
+  EXPECT_EQ(sub.All("pan/online").size(), 2u);
 
   SetU16(kControl, 12);  // no subscribe topic 2: nothing but the reset
   EXPECT_TRUE(WaitFor([] { return U16(kControl) == 0; }));

@@ -334,6 +334,12 @@ std::vector<Message> Subscriber::All(const std::string &topic) {
   return out;
 }
 
+int Subscriber::FirstIndex(const std::string &topic) const {
+  for (size_t i = 0; i < messages_.size(); ++i)
+    if (messages_[i].topic == topic) return static_cast<int>(i);
+  return -1;
+}
+
 bool Subscriber::Next(const std::string &topic, Message &out, int timeoutMs) {
   size_t &cursor = cursor_[topic];
   for (int waited = 0;; waited += 50) {

@@ -146,6 +146,8 @@ class Subscriber {
   bool Next(const std::string &topic, Message &out, int timeoutMs = 10000);
   // Every message seen so far on topic.
   std::vector<Message> All(const std::string &topic);
+  // Position of the first message on topic among all received (-1: none).
+  int FirstIndex(const std::string &topic) const;
   // Messages on topic arriving within windowMs from now.
   std::vector<Message> Collect(const std::string &topic, int windowMs);
 
