@@ -251,13 +251,18 @@ TEST_F(MqttBridge, control_register_disconnects_connects_and_unsubscribes) {
 
   SetU16(kControl, 10);  // unsubscribe topic 0
   EXPECT_TRUE(WaitFor([] { return U16(kControl) == 0; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the broker take the request
   // pan/set2 stays subscribed; its message, sent after the pan/set one,
   // arrives on the same connection, so pan/set would have arrived first.
-  ASSERT_TRUE(Publish(broker_->port(), "pan/set", R"({"params":{"v":8}})"));
-  ASSERT_TRUE(Publish(broker_->port(), "pan/set2", R"({"params":{"w":1}})"));
-  EXPECT_TRUE(WaitFor([] { return U16(71) == 1; }));
-  EXPECT_EQ(U16(70), 6u);
+  // The unsubscribe request may still be on its way: try a few rounds.
+  bool unsubscribed = false;
+  for (uint32_t round = 1; round <= 20 && !unsubscribed; ++round) {
+    ASSERT_TRUE(Publish(broker_->port(), "pan/set", R"({"params":{"v":8}})"));
+    ASSERT_TRUE(Publish(broker_->port(), "pan/set2", R"({"params":{"w":)" + std::to_string(round) + "}}"));
+    ASSERT_TRUE(WaitFor([round] { return U16(71) == round; }));
+    unsubscribed = U16(70) == 6;
+    SetU16(70, 6);
+  }
+  EXPECT_TRUE(unsubscribed);
 }
 
 // ---- 4. Connection faults -----------------------------------------------------------
@@ -416,9 +421,8 @@ TEST_F(MqttBridge, wrong_password_is_refused) {
   def.username = "panel";
   def.password = "wrong";
   StartBridge(def);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(WaitFor([&] { return broker_->log().find("not authorised") != std::string::npos; }));
   EXPECT_EQ(U16(kStatus), 0u);
-  EXPECT_NE(broker_->log().find("not authorised"), std::string::npos);
 }
 
 // What goes on the wire in CONNECT, seen by a stand-in broker: the protocol
