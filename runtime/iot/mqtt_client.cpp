@@ -6,20 +6,20 @@
 // Connection states (LinkState), driven by requests from the bridge thread
 // (upper case) and by library callbacks (lower case):
 //
-//                     CONNECT               onReconnected (every connection)
-//     +--------+ -------------> +------------+ ----------------------> +--------+
-//     |  Idle  |                | Connecting |                         | Online |
-//     +--------+ <------------- +------------+                         +--------+
-//       ^    ^   onConnectFailure                  connlost  |    ^       |
-//       |    |                                  (auto on)   v    |       | DISCONNECT
-//       |    |                   +--------------+  <---------+    |       v
-//       |    |                   | Reconnecting | ---------------+  +---------------+
-//       |    |                   +--------------+  onReconnected    | Disconnecting |
-//       |    |   CONNECT                                            +---------------+
-//       |    +---------- +------+ <-- connlost (auto off)                 |
-//       |                | Lost |                                         |
-//       |                +------+       onDisconnect / wait bound reached |
-//       +-----------------------------------------------------------------+
+//              CONNECT                     onReconnected
+//   +------+ ----------> +------------+ -----------------> +--------+
+//   | Idle |             | Connecting |                    | Online |
+//   +------+ <---------- +------------+                    +--------+
+//    ^  ^    onConnectFailure   ^                  connlost  |  ^  |
+//    |  |                       | CONNECT        (auto on)   v  |  | DISCONNECT
+//    |  |                   +------+         +--------------+ |  v
+//    |  |                   | Lost |         | Reconnecting |-+ +---------------+
+//    |  |                   +------+         +--------------+   | Disconnecting |
+//    |  |                       ^       onReconnected           +---------------+
+//    |  |                       | connlost (auto off), from Online       |
+//    |  +-------------------------------------------------------------- +
+//    |           onDisconnect, or the wait bound reached
+//    +-- Close() from any state
 //
 // Invariants:
 //  1. Publishing happens only in Online; every other state pauses the
