@@ -410,6 +410,24 @@ TEST_F(MqttBridge, ssl_scheme_connects_over_tls) {
   EXPECT_TRUE(WaitStatus(2));
 }
 
+TEST_F(MqttBridge, tls_checks_the_broker_certificate_unless_told_not_to) {
+  BrokerOptions options;
+  options.tls = true;
+  StartBroker(options);
+  BridgeDef def = BaseDef(broker_->tlsPort());
+  def.host = "ssl://127.0.0.1";  // self-signed certificate, no trust store given
+  StartBridge(def);
+  EXPECT_TRUE(WaitFor([&] { return broker_->log().find("New connection") != std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_EQ(U16(kStatus), 0u);
+  EXPECT_EQ(broker_->log().find("as panel-test"), std::string::npos);
+  EXPECT_EQ(DestoryMqttClient(), 0);
+
+  def.extraServerAttrs = "sslVerify=\"0\"";
+  StartBridge(def);
+  EXPECT_TRUE(WaitStatus(2));
+}
+
 TEST_F(MqttBridge, wrong_password_is_refused) {
   BrokerOptions options;
   options.anonymous = false;
