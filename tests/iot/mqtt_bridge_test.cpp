@@ -428,6 +428,37 @@ TEST_F(MqttBridge, tls_checks_the_broker_certificate_unless_told_not_to) {
   EXPECT_TRUE(WaitStatus(2));
 }
 
+struct PskCase {
+  const char *key;  // hex text given to the bridge
+  bool connects;
+};
+
+TEST_F(MqttBridge, tls_psk_connects_only_with_the_right_key) {
+  BrokerOptions options;
+  options.tls = true;
+  options.pskIdentity = "panel";
+  options.pskKey = "0a1b2c3d4e5f";
+  StartBroker(options);
+  const PskCase cases[] = {{"0a1b2c3d4e5f", true}, {"0a1b2c3d4e50", false}, {"0a1b2c3d4e5", false}, {"zz", false}};
+  for (const PskCase &c : cases) {
+    SCOPED_TRACE(c.key);
+    BridgeDef def = BaseDef(broker_->tlsPort());
+    def.host = "ssl://127.0.0.1";
+    def.extraServerAttrs = std::string("pskIdentity=\"panel\" pskKey=\"") + c.key + "\"";
+    size_t before = broker_->log().size();
+    StartBridge(def);
+    if (c.connects) {
+      EXPECT_TRUE(WaitStatus(2));
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return broker_->log().find("New connection", before) != std::string::npos; }));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      EXPECT_EQ(U16(kStatus), 0u);
+    }
+    EXPECT_EQ(DestoryMqttClient(), 0);
+    SetU16(kStatus, 0);
+  }
+}
+
 TEST_F(MqttBridge, wrong_password_is_refused) {
   BrokerOptions options;
   options.anonymous = false;

@@ -235,7 +235,10 @@ bool Broker::Start() {
     conf << "acl_file " << dir_ << "/acl\n";
   }
   conf << "listener " << port_ << " 127.0.0.1\n";
-  if (options_.tls) {
+  if (options_.tls && !options_.pskIdentity.empty()) {
+    std::ofstream(dir_ + "/psk") << options_.pskIdentity << ":" << options_.pskKey << "\n";
+    conf << "listener " << tlsPort_ << " 127.0.0.1\npsk_hint panel\npsk_file " << dir_ << "/psk\n";
+  } else if (options_.tls) {
     struct stat st;
     if (stat(caFile().c_str(), &st) != 0 &&
         RunProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",

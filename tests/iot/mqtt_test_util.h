@@ -97,6 +97,8 @@ struct BrokerOptions {
   std::string password;
   std::string acl;           // ACL file text when set
   bool tls = false;          // adds a TLS listener (certificates made with openssl)
+  std::string pskIdentity;   // with tls: the TLS listener uses this pre-shared key
+  std::string pskKey;        // hex
 };
 
 class Broker {
