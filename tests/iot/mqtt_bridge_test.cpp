@@ -10,8 +10,10 @@
 //   4. Connection faults: Will when the bridge process is killed, broker
 //      restart with subscriptions restored, ACL-denied publishes with MQTT 5
 //      not stopping the others.
-//   5. Options: TLS ("ssl://"), password authentication, no credentials
-//      sent when authentication is off, the bridge disabled.
+//   5. Options: TLS ("ssl://", certificates, pre-shared keys), password
+//      authentication, no credentials sent when authentication is off, the
+//      bridge disabled.
+//   6. The bridge started and stopped by the runtime's own start and stop.
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "runtime/iot/mqtt_bridge.h"
+#include "runtime/panelcore.h"
 #include "runtime/registers.h"
 #include "tests/iot/mqtt_test_util.h"
 #include "tests/support/temp_root.h"
@@ -524,6 +527,31 @@ TEST_F(MqttBridge, disabled_bridge_never_touches_the_status_register) {
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   EXPECT_EQ(U16(kStatus), 77u);
   EXPECT_EQ(broker_->log().find("as panel-test"), std::string::npos);
+}
+
+// ---- 6. Runtime start and stop ------------------------------------------------
+
+TEST(MqttRuntime, panelcore_start_runs_the_bridge_and_stop_says_goodbye) {
+  paneltest::TempRoot root;
+  Broker broker(root.path() + "/broker", BrokerOptions{});
+  ASSERT_TRUE(broker.Start());
+  Subscriber sub(broker.port(), {"pan/#"});
+  ASSERT_TRUE(sub.ready());
+  BridgeDef def = BaseDef(broker.port());
+  TopicDef json;
+  json.topic = "pan/set";
+  json.format = 1;
+  json.items = {Reg("v", Addr(k4xU16, 95))};
+  def.subscribe = {json};
+  root.WriteFile("/var/setting/hmi/mqttdef.xml", ToXml(def));
+  ASSERT_EQ(PanelcoreInit(), 0);
+  Message m;
+  EXPECT_TRUE(sub.Next("pan/online", m));
+  ASSERT_TRUE(Publish(broker.port(), "pan/set", R"({"params":{"v":31}})"));
+  EXPECT_TRUE(WaitFor([] { return U16(95) == 31; }));
+  EXPECT_EQ(PanelcoreCleanUp(), 0);
+  EXPECT_TRUE(sub.Next("pan/offline", m));
+  EXPECT_TRUE(sub.All("pan/will").empty());
 }
 
 }  // namespace
