@@ -28,6 +28,7 @@
 #include "runtime/panelcore.h"
 #include "runtime/registers.h"
 #include "tests/iot/mqtt_test_util.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_root.h"
 
 using namespace mqtttest;
@@ -279,7 +280,7 @@ TEST_F(MqttBridge, will_is_delivered_when_the_bridge_process_is_killed) {
   root_.WriteFile("/child/var/setting/hmi/mqttdef.xml", ToXml(def));
   const char *build = getenv("PANEL_BUILD_DIR");
   ASSERT_NE(build, nullptr);
-  pid_t child = SpawnProgram({std::string(build) + "/bin/mqtt_bridge_child", childRoot}, nullptr);
+  pid_t child = SpawnProgram(paneltest::ChildArgv({std::string(build) + "/bin/mqtt_bridge_child", childRoot}), nullptr);
   ASSERT_GT(child, 0);
   Message m;
   ASSERT_TRUE(sub.Next("pan/online", m));
