@@ -58,9 +58,10 @@ unsigned char *BitArea(int type) {
 
 // Bytes a word-type request covers, or -1 when it leaves the area. The end is
 // rounded up to whole words so an odd-length string never runs past the area.
-long WordRequestBytes(int type, int offset, int count) {
+// 64-bit arithmetic: count x element size overflows a 32-bit long on the panel.
+int64_t WordRequestBytes(int type, int offset, int count) {
   if (offset < 0 || offset >= kAreaWords || count < 0) return -1;
-  long bytes = static_cast<long>(LocalElementSize(type)) * count;
+  int64_t bytes = static_cast<int64_t>(LocalElementSize(type)) * count;
   if (offset + (bytes + 1) / 2 > kAreaWords) return -1;
   return bytes;
 }
@@ -160,9 +161,9 @@ int LocalStandardType(int type) {
 int LocalRead(int type, int offset, int count, void *buf, int buflen) {
   if (!gLocalModbusData || !buf || buflen <= 0 || count <= 0) return 0;
   if (IsWordType(type)) {
-    long bytes = WordRequestBytes(type, offset, count);
+    int64_t bytes = WordRequestBytes(type, offset, count);
     if (bytes < 0) return 0;
-    size_t n = static_cast<size_t>(std::min<long>(buflen, bytes));
+    size_t n = static_cast<size_t>(std::min<int64_t>(buflen, bytes));
     std::lock_guard<std::mutex> lock(g_imageMutex);
     memcpy(buf, WordArea(type) + 2 * offset, n);
     return static_cast<int>(n);
@@ -182,9 +183,9 @@ int LocalRead(int type, int offset, int count, void *buf, int buflen) {
 int LocalWrite(int type, int offset, int count, const void *buf, int buflen) {
   if (!gLocalModbusData || !buf || buflen <= 0 || count <= 0) return 0;
   if (IsWordType(type)) {
-    long bytes = WordRequestBytes(type, offset, count);
+    int64_t bytes = WordRequestBytes(type, offset, count);
     if (bytes < 0) return 0;
-    size_t n = static_cast<size_t>(std::min<long>(buflen, bytes));
+    size_t n = static_cast<size_t>(std::min<int64_t>(buflen, bytes));
     {
       std::lock_guard<std::mutex> lock(g_imageMutex);
       memcpy(WordArea(type) + 2 * offset, buf, n);

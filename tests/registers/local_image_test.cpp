@@ -39,6 +39,8 @@ const BoundsCase kBounds[] = {
     {LOCAL_0X_BIT, 10250, 10, 6},      // bits stop at the end of the area
     {LOCAL_1X_BIT, 10256, 1, 0},
     {12, 0, 1, 0},                     // no such local type
+    {LOCAL_4X_DOUBLE, 0, 0x20000001, 0},  // element count x size past 32 bits
+    {LOCAL_3X_I32, 0, 0x40000001, 0},
 };
 
 class AreaBounds : public RegisterTest, public ::testing::WithParamInterface<BoundsCase> {};
