@@ -4,6 +4,8 @@
 //
 // This file never touches the image bytes itself (local_image.cpp does) and
 // never interprets a bus device's types beyond its descriptors.
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -107,10 +109,16 @@ PANEL_EXTERN_C PANEL_API int SetRegisterValue(HmiAddress addr, int count, const 
 }
 
 // Reads off + count elements from addr; the temporary buffer is sized for them.
+// A request whose byte size does not fit an int (the buffer lengths of this
+// API) is refused before anything is sized from it; in 64-bit arithmetic, as
+// size_t wraps on the 32-bit panel.
 static std::vector<unsigned char> ReadLeading(HmiAddress addr, int off, int count, int *elemSize, int *result) {
   int size = GetRegisterElementSize(addr);
   *elemSize = size < 1 ? 1 : size;
-  size_t total = static_cast<size_t>(off + count) * static_cast<size_t>(*elemSize);
+  *result = 0;
+  int64_t total64 = (static_cast<int64_t>(off) + count) * *elemSize;
+  if (total64 > INT_MAX) return {};
+  size_t total = static_cast<size_t>(total64);
   std::vector<unsigned char> tmp(total, 0);
   *result = GetRegisterValue(addr, off + count, tmp.data(), static_cast<int>(total));
   return tmp;

@@ -131,6 +131,13 @@ TEST_F(RegisterTest, OffFunctionsFailOutsideTheArea) {
   uint16_t v = 1;
   EXPECT_EQ(GetRegisterValueOff(Local(LOCAL_4X_U16, 10255), 1, 1, &v, 2), 0);
   EXPECT_EQ(SetRegisterValueOff(Local(LOCAL_4X_U16, 10255), 1, 1, &v, 2), 0);
+  // Element counts whose byte size passes 32 bits are refused, not wrapped.
+  std::vector<unsigned char> image(gLocalModbusData, gLocalModbusData + LOCAL_IMAGE_BYTES);
+  unsigned char big[16] = {0x5A};
+  EXPECT_EQ(GetRegisterValueOff(Local(LOCAL_4X_DOUBLE, 0), 1, 0x20000000, big, sizeof big), 0);
+  EXPECT_EQ(SetRegisterValueOff(Local(LOCAL_4X_DOUBLE, 0), 1, 0x20000000, big, sizeof big), 0);
+  EXPECT_EQ(SetRegisterValueOff(Local(LOCAL_4X_U16, 0), 0xFFFF, 0x7FFFFFFF, big, sizeof big), 0);
+  EXPECT_EQ(0, memcmp(image.data(), gLocalModbusData, LOCAL_IMAGE_BYTES));
 }
 
 // ---- 3. direct functions --------------------------------------------------
