@@ -211,8 +211,10 @@ while read -r f; do
 done < <(find "$tree/lib" "$tree/bin" -type f 2>/dev/null)
 [ "$bad" -eq 0 ] || exit 1
 [ "$checked" -gt 0 ] || { echo "armhf: nothing built" >&2; exit 1; }
-echo "armhf: $checked ELF files are ARM EABI5 hard-float, e.g."
-file -b "$(find "$tree/lib" -name 'libpanelcore*.so*' -type f | head -1)"
+echo "armhf: $checked ELF files are ARM EABI5 hard-float; the libraries and plug-ins:"
+for f in "$tree"/lib/*.so; do
+  echo "  $(basename "$f"): $(file -b "$f" | cut -d, -f1-4),$(arm-linux-gnueabihf-readelf -h "$f" | awk -F, '/Flags:/{print $NF}')"
+done
 
 # --- tests under qemu-arm ---------------------------------------------------
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
