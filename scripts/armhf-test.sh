@@ -22,8 +22,10 @@
 # library, plug-in and program must be an ARM EABI5 hard-float ELF.
 #
 # Excluded under emulation: tests labelled "noemu" (they need something that
-# qemu user mode lacks, e.g. running a freshly built ARM program as a child
-# process without binfmt, or root-only kernel facilities).
+# qemu user mode lacks, e.g. root-only kernel facilities) and "fuzz" (they build
+# and run a host program with clang: nothing of the ARM build is in them).
+# Tests that start programs of the build as child processes put qemu-arm in
+# front of them (tests/support/child_program.h), so no binfmt is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -221,4 +223,4 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Child ARM programs started through binfmt (where registered) find the sysroot.
 export QEMU_LD_PREFIX="$sysroot"
 echo "armhf: sysroot ${t_sysroot}s, build $((t_build - t_sysroot))s; tests under qemu-arm:"
-ctest --test-dir "$tree" --output-on-failure -j "$jobs" -LE noemu "${tests_regex[@]}" "${ctest_extra[@]}"
+ctest --test-dir "$tree" --output-on-failure -j "$jobs" -LE 'noemu|fuzz' "${tests_regex[@]}" "${ctest_extra[@]}"
