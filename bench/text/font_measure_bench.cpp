@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "windowing/sdl_font.h"
 #include "windowing/text/charset.h"
 #include "windowing/ttf_ext.h"
 
@@ -71,7 +72,21 @@ void Measure_TTF_SizeUTF8(benchmark::State &state) {
     }
 }
 
+// The public call on a logical font (slot lookup, family charset, UTF-8
+// walk) with the same main face; the ASCII face is whatever PANEL_ROOT holds.
+void Measure_SDL_GetStringWidth(benchmark::State &state) {
+  Setup &s = S();
+  static HSDLFONT font = [] {
+    SDL_InitFont();
+    SDL_LoadFontFamily(SDL_FTTF, 1, "wqy", kMain);
+    return SDL_CreateFont(0, 20, 0, 0);
+  }();
+  for (auto _ : state)
+    for (const std::string &t : s.texts) benchmark::DoNotOptimize(SDL_GetStringWidth(font, t.c_str()));
+}
+
 BENCHMARK(Measure_Fenestra);
+BENCHMARK(Measure_SDL_GetStringWidth);
 BENCHMARK(Measure_TTF_SizeUTF8);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -87,6 +102,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (o == cpu_.end() || b == cpu_.end() || o->second <= 0) return;
     std::printf("\nMeasuring throughput ratio per-character / TTF_SizeUTF8 (CPU time, goal >= 1.0): %.2f\n",
                 b->second / o->second);
+    auto l = cpu_.find("Measure_SDL_GetStringWidth");
+    if (l != cpu_.end() && l->second > 0)
+      std::printf("Measuring throughput ratio SDL_GetStringWidth / TTF_SizeUTF8 (CPU time, goal >= 1.0): %.2f\n",
+                  b->second / l->second);
   }
 
  private:
