@@ -125,6 +125,12 @@ PANEL_API uint32_t GetBufferIntValue(HmiAddress addr, const void *buf, int bit);
 PANEL_API int SetBufferIntValue(HmiAddress addr, void *buf, int bit, uint32_t value);
 PANEL_API double GetBufferRealValue(HmiAddress addr, const void *buf, int bit);
 PANEL_API int SetBufferRealValue(HmiAddress addr, void *buf, int bit, double value);
+/* The same conversions by standard type code (bytes: the element size, for
+ * the bit rule). Used wherever a value's type is known without an address. */
+PANEL_API uint32_t PanelStdGetInt(int stdtype, const void *buf, int bit);
+PANEL_API int PanelStdSetInt(int stdtype, void *buf, int bit, uint32_t value);
+PANEL_API double PanelStdGetReal(int stdtype, const void *buf, int bytes, int bit);
+PANEL_API int PanelStdSetReal(int stdtype, void *buf, int bytes, int bit, double value);
 PANEL_API int StandardSnprintf(char *dst, size_t n, const char *fmt, int stdtype, const void *data);
 
 /* Direct local access: no dispatch, no persistence, no side effects. */

@@ -1,5 +1,5 @@
 // Recipe databases. Placeholder until recipes land: no database exists.
-#include "runtime/platform/panel_api.h"
+#include "runtime/services/recipes.h"
 
 PANEL_EXTERN_C PANEL_API int GetRecipeDBItemData(int, int, void *, int) { return 0; }
 PANEL_EXTERN_C PANEL_API int SetRecipeDBItemData(int, int, const void *, int) { return 0; }

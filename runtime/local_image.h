@@ -1,0 +1,22 @@
+// Internal interface of the local register image (device 0).
+#pragma once
+
+#include <mutex>
+
+#include "runtime/registers.h"
+
+namespace panel {
+
+// Element size and standard type of a local register type.
+int LocalElementSize(int type);
+int LocalStandardType(int type);
+
+// Reads or writes count elements of local type at offset. Byte or element
+// counts as the register API returns them; 0 when outside the area.
+int LocalRead(int type, int offset, int count, void *buf, int buflen);
+int LocalWrite(int type, int offset, int count, const void *buf, int buflen);
+
+// Guards every copy into or out of the image (see LocalImageLock).
+std::mutex &LocalImageMutex();
+
+}  // namespace panel
