@@ -15,13 +15,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/maintenance.h"
 #include "runtime/modbus_server.h"
 #include "runtime/registers.h"
 #include "runtime/system_commands.h"
 
-// Runtime lifecycle and maintenance commands, defined by their own modules.
+// Runtime lifecycle, defined by its own module.
 PANEL_EXTERN_C PANEL_API int HMIStop(void);
-PANEL_EXTERN_C PANEL_API int onHMIDebugCommand(const char *text, int length, int swapped);
 
 namespace {
 

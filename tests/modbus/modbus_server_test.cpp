@@ -412,14 +412,14 @@ TEST(ModbusServerLife, TakenPortIsRetriedWithAPauseUntilItFrees) {
   const double cpuBefore = CpuSeconds();
   usleep(500000);
   EXPECT_EQ(0, modbus_tcp_bound_port());
-  EXPECT_EQ(1, m_tcpthread_status);
+  EXPECT_EQ(1, __atomic_load_n(&m_tcpthread_status, __ATOMIC_ACQUIRE));
   // A tight retry loop would burn the whole half second.
   EXPECT_LT(CpuSeconds() - cpuBefore, 0.25);
 
   close(blocker);
   EXPECT_EQ(takenPort, WaitForBoundPort());
   ASSERT_EQ(0, DestoryLocalModbus());
-  EXPECT_EQ(0, m_tcpthread_status);
+  EXPECT_EQ(0, __atomic_load_n(&m_tcpthread_status, __ATOMIC_ACQUIRE));
   EXPECT_EQ(0, modbus_tcp_bound_port());
   setenv("PANEL_MODBUS_PORT", "0", 1);
 }
@@ -431,7 +431,7 @@ TEST(ModbusServerLife, StopsAndStartsAgainWithClientsConnected) {
     RawClient lingering(server.port());
     ASSERT_TRUE(lingering.connected());
   }  // the fixture stops the server with the client still connected
-  EXPECT_EQ(0, m_tcpthread_status);
+  EXPECT_EQ(0, __atomic_load_n(&m_tcpthread_status, __ATOMIC_ACQUIRE));
 }
 
 }  // namespace

@@ -29,19 +29,35 @@ void Append(Bytes &to, const void *data, size_t n) {
 }
 }  // namespace
 
+// The server writes the image under the image lock; so do the tests.
 uint16_t ImageWord(int areaAt, int n) {
+  LocalImageLock();
   const uint8_t *p = gLocalModbusData + areaAt + 2 * n;
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+  uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+  LocalImageUnlock();
+  return v;
 }
 
 void SetImageWord(int areaAt, int n, uint16_t v) {
+  LocalImageLock();
   uint8_t *p = gLocalModbusData + areaAt + 2 * n;
   p[0] = static_cast<uint8_t>(v & 0xFF);
   p[1] = static_cast<uint8_t>(v >> 8);
+  LocalImageUnlock();
 }
 
-uint8_t ImageByte(int at) { return gLocalModbusData[at]; }
-void SetImageByte(int at, uint8_t v) { gLocalModbusData[at] = v; }
+uint8_t ImageByte(int at) {
+  LocalImageLock();
+  uint8_t v = gLocalModbusData[at];
+  LocalImageUnlock();
+  return v;
+}
+
+void SetImageByte(int at, uint8_t v) {
+  LocalImageLock();
+  gLocalModbusData[at] = v;
+  LocalImageUnlock();
+}
 
 int WaitForBoundPort() {
   for (int waited = 0; waited < kWaitLimitMs; waited += 10) {
