@@ -27,52 +27,79 @@ namespace {
 
 inline unsigned Be16(const uint8_t *p) { return (static_cast<unsigned>(p[0]) << 8) | p[1]; }
 
-// What a standard function code needs: the exact PDU length it must have
-// (fixed part plus, for the writes with a byte count, that count), and
-// which local area a successful request writes.
+// One standard function code: the exact PDU length it must have (fixed part
+// plus, for the writes with a byte count, that count), where its start
+// address and quantity sit, the largest quantity, the bytes each element
+// takes in the byte count (0: no byte count), and the local area a request
+// writes. A write-and-read names a second (read) range.
 struct FunctionRule {
   uint8_t code;
-  uint8_t fixedLength;    // PDU bytes without the counted data
-  int8_t byteCountAt;     // PDU index of the byte count, -1 when none
-  int8_t writesArea;      // local register type written, -1 when none
-  int8_t countAt;         // PDU index of the 16-bit quantity, -1: one element
-  uint16_t writeAddrAt;   // PDU index of the written start address
+  uint8_t fixedLength;   // PDU bytes before the counted data
+  int8_t countAt;        // PDU index of the 16-bit quantity, -1: one element
+  uint16_t maxCount;     // largest quantity a request may carry
+  int8_t byteCountAt;    // PDU index of the byte count, -1 when none
+  int8_t bytesPerElement;  // 2 for registers; 0 for bits (count rounded up)
+  int8_t writesArea;     // local register type written, -1 when none
+  int8_t readAddrAt;     // write-and-read: PDU index of the read range, else -1
 };
 
 const FunctionRule kRules[] = {
-    {MODBUS_FC_READ_COILS, 5, -1, -1, -1, 0},
-    {MODBUS_FC_READ_DISCRETE_INPUTS, 5, -1, -1, -1, 0},
-    {MODBUS_FC_READ_HOLDING_REGISTERS, 5, -1, -1, -1, 0},
-    {MODBUS_FC_READ_INPUT_REGISTERS, 5, -1, -1, -1, 0},
-    {MODBUS_FC_WRITE_SINGLE_COIL, 5, -1, LOCAL_0X_BIT, -1, 1},
-    {MODBUS_FC_WRITE_SINGLE_REGISTER, 5, -1, LOCAL_4X_U16, -1, 1},
-    {MODBUS_FC_READ_EXCEPTION_STATUS, 1, -1, -1, -1, 0},
-    {MODBUS_FC_WRITE_MULTIPLE_COILS, 6, 5, LOCAL_0X_BIT, 3, 1},
-    {MODBUS_FC_WRITE_MULTIPLE_REGISTERS, 6, 5, LOCAL_4X_U16, 3, 1},
-    {MODBUS_FC_REPORT_SLAVE_ID, 1, -1, -1, -1, 0},
-    {MODBUS_FC_MASK_WRITE_REGISTER, 7, -1, LOCAL_4X_U16, -1, 1},
-    {MODBUS_FC_WRITE_AND_READ_REGISTERS, 10, 9, LOCAL_4X_U16, 7, 5},
+    {MODBUS_FC_READ_COILS, 5, 3, MODBUS_MAX_READ_BITS, -1, 0, -1, -1},
+    {MODBUS_FC_READ_DISCRETE_INPUTS, 5, 3, MODBUS_MAX_READ_BITS, -1, 0, -1, -1},
+    {MODBUS_FC_READ_HOLDING_REGISTERS, 5, 3, MODBUS_MAX_READ_REGISTERS, -1, 0, -1, -1},
+    {MODBUS_FC_READ_INPUT_REGISTERS, 5, 3, MODBUS_MAX_READ_REGISTERS, -1, 0, -1, -1},
+    {MODBUS_FC_WRITE_SINGLE_COIL, 5, -1, 1, -1, 0, LOCAL_0X_BIT, -1},
+    {MODBUS_FC_WRITE_SINGLE_REGISTER, 5, -1, 1, -1, 0, LOCAL_4X_U16, -1},
+    {MODBUS_FC_WRITE_MULTIPLE_COILS, 6, 3, MODBUS_MAX_WRITE_BITS, 5, 0, LOCAL_0X_BIT, -1},
+    {MODBUS_FC_WRITE_MULTIPLE_REGISTERS, 6, 3, MODBUS_MAX_WRITE_REGISTERS, 5, 2, LOCAL_4X_U16, -1},
+    {MODBUS_FC_REPORT_SLAVE_ID, 1, -1, 0, -1, 0, -1, -1},
+    {MODBUS_FC_MASK_WRITE_REGISTER, 7, -1, 1, -1, 0, LOCAL_4X_U16, -1},
+    // Write-and-read: read range at 1/3, write range at 5/7, byte count at 9.
+    {MODBUS_FC_WRITE_AND_READ_REGISTERS, 10, 7, MODBUS_MAX_WR_WRITE_REGISTERS, 9, 2, LOCAL_4X_U16, 1},
 };
 
 const FunctionRule *FindRule(uint8_t code) {
   for (const FunctionRule &rule : kRules) {
     if (rule.code == code) return &rule;
   }
-  return nullptr;  // unknown codes: libmodbus answers "illegal function"
+  return nullptr;
 }
 
-bool LengthMatches(const FunctionRule &rule, const uint8_t *pdu, int pduLength) {
-  if (pduLength < rule.fixedLength) return false;
-  int expected = rule.fixedLength + (rule.byteCountAt >= 0 ? pdu[rule.byteCountAt] : 0);
-  return pduLength == expected;
-}
+// Elements [start, start + count) lie inside an area of the image.
+bool RangeInside(unsigned start, unsigned count) { return start + count <= LOCAL_AREA_ELEMENTS; }
 
-// Start and count of the elements a valid write request stores; false when
-// the request lies outside the area (libmodbus then answered an exception).
-bool WrittenRange(const FunctionRule &rule, const uint8_t *pdu, unsigned *start, unsigned *count) {
-  *start = Be16(pdu + rule.writeAddrAt);
-  *count = rule.countAt >= 0 ? Be16(pdu + rule.countAt) : 1;
-  return *count >= 1 && *start + *count <= LOCAL_AREA_ELEMENTS;
+// Checks a standard request completely, so that libmodbus only ever sees
+// requests it answers normally: its own exception path for a bad quantity
+// or an unknown code sleeps for the response timeout and then flushes the
+// socket, which would stall every client and discard the requests this
+// client has already queued behind the bad one.
+// Result: 0 when valid, else the exception code to answer.
+int CheckRequest(const FunctionRule *rule, const uint8_t *pdu, int pduLength) {
+  if (!rule) return MODBUS_EXCEPTION_ILLEGAL_FUNCTION;
+  if (pduLength < rule->fixedLength) return MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE;
+  const int counted = rule->byteCountAt >= 0 ? pdu[rule->byteCountAt] : 0;
+  if (pduLength != rule->fixedLength + counted) return MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE;
+  if (rule->fixedLength == 1) return 0;  // no address (report slave id)
+
+  const unsigned start = Be16(pdu + (rule->readAddrAt >= 0 ? 5 : 1));
+  const unsigned count = rule->countAt >= 0 ? Be16(pdu + rule->countAt) : 1;
+  if (count < 1 || count > rule->maxCount) return MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE;
+  if (rule->byteCountAt >= 0) {
+    const unsigned expected = rule->bytesPerElement ? count * rule->bytesPerElement : (count + 7) / 8;
+    if (static_cast<unsigned>(counted) != expected) return MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE;
+  }
+  if (rule->code == MODBUS_FC_WRITE_SINGLE_COIL) {
+    const unsigned value = Be16(pdu + 3);
+    if (value != 0xFF00 && value != 0x0000) return MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE;
+  }
+  if (rule->readAddrAt >= 0) {
+    const unsigned readStart = Be16(pdu + rule->readAddrAt);
+    const unsigned readCount = Be16(pdu + rule->readAddrAt + 2);
+    if (readCount < 1 || readCount > MODBUS_MAX_WR_READ_REGISTERS) return MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE;
+    if (!RangeInside(readStart, readCount)) return MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS;
+  }
+  if (!RangeInside(start, count)) return MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS;
+  return 0;
 }
 
 }  // namespace
@@ -168,25 +195,20 @@ PANEL_EXTERN_C PANEL_API int onModbusMessage(modbus_t *ctx, const uint8_t *reque
   if (code == MODBUS_FC_FILE_WRITE) return onModbusFileWrite(ctx, request, length, headerLength);
 
   const FunctionRule *rule = FindRule(code);
-  if (rule && !LengthMatches(*rule, pdu, pduLength)) {
-    // libmodbus trusts the counts inside the PDU; a frame whose counts do
-    // not match its length never reaches it.
-    return modbus_reply_exception(ctx, request, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE) < 0 ? -1 : 0;
+  if (int exception = CheckRequest(rule, pdu, pduLength)) {
+    return modbus_reply_exception(ctx, request, static_cast<unsigned>(exception)) < 0 ? -1 : 0;
   }
 
   LocalImageLock();  // no multi-word value is read or written half
   int rc = modbus_reply(ctx, request, length, m_modbus_map);
   LocalImageUnlock();
   if (rc < 0) return -1;
+  if (rule->writesArea < 0) return rc;
 
-  unsigned start = 0, count = 0;
-  if (rule && rule->writesArea >= 0 && WrittenRange(*rule, pdu, &start, &count)) {
-    notify_register_changed(HMI_DEVICE_LOCAL, rule->writesArea, static_cast<int>(start), static_cast<int>(count));
-    if (code == MODBUS_FC_WRITE_SINGLE_REGISTER) return onReg4XSingleWrite(request, headerLength);
-    if (code == MODBUS_FC_WRITE_MULTIPLE_REGISTERS && count <= MODBUS_MAX_WRITE_REGISTERS &&
-        pdu[5] == count * 2) {
-      onReg4XMultiWrite(request, length, headerLength);
-    }
-  }
+  const unsigned start = Be16(pdu + (rule->readAddrAt >= 0 ? 5 : 1));
+  const unsigned count = rule->countAt >= 0 ? Be16(pdu + rule->countAt) : 1;
+  notify_register_changed(HMI_DEVICE_LOCAL, rule->writesArea, static_cast<int>(start), static_cast<int>(count));
+  if (code == MODBUS_FC_WRITE_SINGLE_REGISTER) return onReg4XSingleWrite(request, headerLength);
+  if (code == MODBUS_FC_WRITE_MULTIPLE_REGISTERS) onReg4XMultiWrite(request, length, headerLength);
   return rc;
 }

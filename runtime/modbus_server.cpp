@@ -169,6 +169,10 @@ void *modbus_tcp_thread(void *) {
   if (!ctx) {
     fprintf(stderr, "\nError: modbus_tcp_thread>>> no context for port %d\n", port);
   }
+  // Requests are checked before libmodbus answers them, so its exception
+  // path (pause for the response timeout, then flush) is never meant to run;
+  // should it run anyway, the pause is short.
+  if (ctx) modbus_set_response_timeout(ctx, 0, 1000);
   bool reported = false;
   while (ctx && Running()) {
     int listenFd = ListenOnce(ctx);

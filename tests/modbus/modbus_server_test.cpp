@@ -259,6 +259,16 @@ TEST_F(ModbusServerTest, CountsThatDisagreeWithTheLengthAreRefusedUntouched) {
       {"read cut short", {0x03, 0x00, 0x64}, {0x83, 0x03}},
       {"single write cut short", {0x06, 0x00, 0x64, 0x00}, {0x86, 0x03}},
       {"write-and-read, byte count beyond data", {0x17, 0, 0x64, 0, 1, 0, 0x64, 0, 2, 0x04, 1, 2}, {0x97, 0x03}},
+      {"read of no registers", {0x03, 0x00, 0x64, 0x00, 0x00}, {0x83, 0x03}},
+      {"read of 126 registers", {0x03, 0x00, 0x64, 0x00, 0x7E}, {0x83, 0x03}},
+      {"read of 2,001 coils", {0x01, 0x00, 0x64, 0x07, 0xD1}, {0x81, 0x03}},
+      {"coil value neither on nor off", {0x05, 0x00, 0x64, 0x12, 0x34}, {0x85, 0x03}},
+      {"write coils, byte count short of quantity", {0x0F, 0x00, 0x64, 0x00, 0x10, 0x01, 0xFF}, {0x8F, 0x03}},
+      {"write 124 registers", {0x10, 0x00, 0x64, 0x00, 0x7C, 0xF8}, {0x90, 0x03}},
+      {"write-and-read of no registers", {0x17, 0, 0x64, 0, 0, 0, 0x64, 0, 1, 0x02, 1, 2}, {0x97, 0x03}},
+      {"write-and-read past the area", {0x17, 0, 0x64, 0, 1, 0x28, 0x0F, 0, 2, 0x04, 1, 2, 3, 4}, {0x97, 0x02}},
+      {"read exception status", {0x07}, {0x87, 0x01}},
+      {"unknown code", {0x2B, 0x0E, 0x01, 0x00}, {0xAB, 0x01}},
       {"file action, length beyond data", {0x64, 0x00, 0x00, 0x20, '/', 'v'}, {0xE4, 0x03}},
       {"file action, no length", {0x64, 0x03}, {0xE4, 0x03}},
       {"file write, count beyond data", {0x66, 0x00, 0, 0, 0, 0, 0x10, 1, 2}, {0xE6, 0x03}},
@@ -278,6 +288,33 @@ TEST_F(ModbusServerTest, CountsThatDisagreeWithTheLengthAreRefusedUntouched) {
   // Still the same connection, still served.
   ASSERT_TRUE(raw.Send(Frame({0x03, 0x00, 0x64, 0x00, 0x01})));
   EXPECT_EQ((Bytes{0x03, 0x02, 0x77, 0x77}), PduOf(raw.ReadFrame()));
+}
+
+TEST_F(ModbusServerTest, RequestsQueuedBehindARefusedOneAreAllAnswered) {
+  // More than one frame buffer's worth queued behind each refused request:
+  // nothing may be discarded and no reply may be held back.
+  SetImageWord(kHoldingAt, 3, 0x0303);
+  const Bytes refused[] = {Frame({0x03, 0x00, 0x00, 0x00, 0x00}, 1), Frame({0x42, 0x00}, 1),
+                           Frame({0x10, 0x00, 0x00, 0x00, 0x02, 0x02, 1, 2}, 1)};
+  for (const Bytes &bad : refused) {
+    RawClient raw(port());
+    ASSERT_TRUE(raw.connected());
+    Bytes burst = bad;
+    for (int i = 0; i < 40; ++i) {
+      Bytes f = Frame({0x03, 0x00, 0x03, 0x00, 0x01}, static_cast<uint16_t>(100 + i));
+      burst.insert(burst.end(), f.begin(), f.end());
+    }
+    ASSERT_TRUE(raw.Send(burst));
+    Bytes first = PduOf(raw.ReadFrame());
+    ASSERT_EQ(2u, first.size());
+    EXPECT_EQ(0x80, first[0] & 0x80);
+    for (int i = 0; i < 40; ++i) {
+      Bytes reply = raw.ReadFrame();
+      ASSERT_EQ(11u, reply.size()) << "reply " << i << " lost";
+      EXPECT_EQ(100 + i, reply[1]);
+      EXPECT_EQ((Bytes{0x03, 0x02, 0x03, 0x03}), PduOf(reply));
+    }
+  }
 }
 
 TEST_F(ModbusServerTest, BadMbapHeadersDropOnlyThatConnection) {
