@@ -62,6 +62,10 @@ struct Harness {
     ctx = modbus_new_tcp("127.0.0.1", 0);
     modbus_set_socket(ctx, sv[0]);
   }
+  ~Harness() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
   void Drain() {
     char buf[4096];
     while (read(sv[1], buf, sizeof buf) > 0) {

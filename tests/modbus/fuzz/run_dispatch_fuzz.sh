@@ -8,13 +8,21 @@ work=$2
 seconds=${3:-20}
 command -v clang++ >/dev/null || exit 77
 mkdir -p "$work/corpus"
-clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$src" -I/usr/include/modbus \
-  "$src/tests/modbus/fuzz/modbus_dispatch_fuzz.cpp" \
-  "$src/runtime/modbus_dispatch.cpp" "$src/runtime/modbus_file_transfer.cpp" \
-  "$src/runtime/system_commands.cpp" "$src/runtime/platform/root_path.cpp" \
-  "$src/runtime/platform/command_runner.cpp" \
-  -lmodbus -lpthread -o "$work/modbus_dispatch_fuzz"
+sources=("$src/tests/modbus/fuzz/modbus_dispatch_fuzz.cpp" "$src/runtime/modbus_dispatch.cpp"
+  "$src/runtime/modbus_file_transfer.cpp" "$src/runtime/system_commands.cpp"
+  "$src/runtime/platform/root_path.cpp" "$src/runtime/platform/command_runner.cpp")
+headers=("$src/runtime/modbus_server.h" "$src/runtime/system_commands.h" "$src/runtime/registers.h"
+  "$src/runtime/maintenance.h" "$src/runtime/platform/seams.h")
+# Rebuilt only when a source or header is newer than the target.
+stale=0
+[ -x "$work/modbus_dispatch_fuzz" ] || stale=1
+for f in "${sources[@]}" "${headers[@]}"; do
+  [ "$f" -nt "$work/modbus_dispatch_fuzz" ] && stale=1
+done
+if [ "$stale" = 1 ]; then
+  clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    -I"$src" -I/usr/include/modbus "${sources[@]}" -lmodbus -lpthread -o "$work/modbus_dispatch_fuzz"
+fi
 # Seeds: one request of each kind the server knows.
 printf '\x03\x00\x64\x00\x7d' >"$work/corpus/read"
 printf '\x10\x26\x48\x00\x02\x04sd_t' >"$work/corpus/command"
