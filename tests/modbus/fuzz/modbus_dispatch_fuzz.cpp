@@ -49,7 +49,11 @@ struct Harness {
     g_map.tab_input_bits = g_image + LOCAL_1X_BYTE_OFFSET;
     g_map.tab_registers = reinterpret_cast<uint16_t *>(g_image + LOCAL_4X_BYTE_OFFSET);
     g_map.tab_input_registers = reinterpret_cast<uint16_t *>(g_image + LOCAL_3X_BYTE_OFFSET);
-    std::string dir = (std::filesystem::temp_directory_path() / "panelfuzz-XXXXXX").string();
+    // Inputs create many small files: a memory file system when there is one.
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                             : std::filesystem::temp_directory_path();
+    std::string dir = (base / "panelfuzz-XXXXXX").string();
     root = mkdtemp(dir.data());
     for (const char *f : {"/var/setting/hmi", "/usr/local", "/media/sdcard", "/extp/sqlite_db"}) {
       std::filesystem::create_directories(root + f);
