@@ -10,7 +10,8 @@
 //     unknown codes, counts that disagree with the length, bad MBAP headers.
 //  5. Several clients: idle or half-sent clients never block another; when
 //     every slot is taken the client idle longest makes room.
-//  6. mbpoll, a separate tool, reads and writes the image.
+//  6. Separate tools: mbpoll reads and writes the image; pymodbus frames and
+//     parses the standard and the private codes on its own.
 //  7. Life: a taken port is retried with a pause; stop joins the thread.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -421,6 +422,26 @@ TEST_F(ModbusServerTest, MbpollReadsAndWritesEveryArea) {
   EXPECT_EQ(1, ImageByte(kCoilsAt + 800)) << out;
   EXPECT_EQ(0, ImageByte(kCoilsAt + 801)) << out;
   EXPECT_EQ(1, ImageByte(kCoilsAt + 802)) << out;
+}
+
+TEST_F(ModbusServerTest, PymodbusFramesAndParsesTheStandardAndPrivateCodes) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 not installed";
+  if (RunTool("/usr/bin/python3 -c 'import pymodbus'").find("Error") != std::string::npos) {
+    GTEST_SKIP() << "python3-pymodbus not installed";
+  }
+  SetImageWord(kInputRegsAt, 2000, 0x2222);
+  SetImageByte(kInputsAt + 2100, 1);
+  SetImageByte(kInputsAt + 2101, 1);
+  const std::string script = std::string(getenv("PANEL_SOURCE_DIR") ? getenv("PANEL_SOURCE_DIR") : ".") +
+                             "/tests/modbus/pymodbus_client.py";
+  const std::string out = RunTool("/usr/bin/python3 " + script + " " + std::to_string(port()));
+  EXPECT_NE(std::string::npos, out.find("ALL OK")) << out;
+  EXPECT_EQ(0x2345, ImageWord(kHoldingAt, 2001));
+  EXPECT_EQ(1, ImageByte(kCoilsAt + 2102));
+  const std::string bytes = root().ReadFile("/var/setting/hmi/py/data.bin");
+  ASSERT_EQ(65536u + 200u, bytes.size());
+  EXPECT_EQ(std::string("\0\0\0abc", 6), bytes.substr(0, 6));
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(static_cast<char>((i * 3) & 0xFF), bytes[65536 + i]);
 }
 
 // ---- 7. Life ------------------------------------------------------------------------
