@@ -10,6 +10,7 @@
 #include <modbus/modbus.h>
 #include <netinet/in.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -167,6 +168,12 @@ BENCHMARK(BM_ServerVsStock)->ArgName("read125_write100_write1")->Arg(kRead125)->
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
+  // Client and both servers share one CPU, so that on a busy machine neither
+  // server gains or loses from the core the scheduler happened to give it.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
+  sched_setaffinity(0, sizeof one, &one);
   // Nothing here should run a command; if anything asks, it is not run.
   PanelSetCommandHook([](void *, const char *text, char *out, size_t n) {
     fprintf(stderr, "command not run: %s\n", text);
