@@ -23,11 +23,6 @@ constexpr int kConvertBytes = 8;         // numeric conversions use 8 bytes
 
 bool IsBusDevice(int dev) { return dev >= 1 && dev <= 254; }
 
-// A usable bus device: below the device count, with a device handle.
-bool BusDevice(int dev, BusDeviceAccess *out) {
-  return IsBusDevice(dev) && LookupBusDevice(dev, out) && out->deviceHandle != 0;
-}
-
 int BusElementSize(int dev, int type) {
   BusDeviceAccess d{};
   if (!IsBusDevice(dev) || !LookupBusDevice(dev, &d) || type < 0 || type >= d.typeCount || !d.typeDescs) return 0;
@@ -93,9 +88,8 @@ PANEL_EXTERN_C PANEL_API int GetRegisterValue(HmiAddress addr, int count, void *
   if (dev == HMI_DEVICE_RECIPE)
     return GetRecipeDBItemData(static_cast<int>(HmiRecipeDb(addr)), static_cast<int>(HmiRecipeItem(addr)), buf,
                                buflen);
-  BusDeviceAccess d{};
-  if (!BusDevice(dev, &d) || !d.get) return 0;
-  return d.get(d.deviceHandle, type, offset, count, buf, buflen);
+  if (!IsBusDevice(dev)) return 0;
+  return BusDeviceGet(dev, type, offset, count, buf, buflen, nullptr);  // plug-in held loaded during the call
 }
 
 PANEL_EXTERN_C PANEL_API int SetRegisterValue(HmiAddress addr, int count, const void *buf, int buflen) {
@@ -108,9 +102,8 @@ PANEL_EXTERN_C PANEL_API int SetRegisterValue(HmiAddress addr, int count, const 
   if (dev == HMI_DEVICE_RECIPE)
     return SetRecipeDBItemData(static_cast<int>(HmiRecipeDb(addr)), static_cast<int>(HmiRecipeItem(addr)), buf,
                                buflen);
-  BusDeviceAccess d{};
-  if (!BusDevice(dev, &d) || !d.set) return 0;
-  return d.set(d.deviceHandle, type, offset, count, buf, buflen);
+  if (!IsBusDevice(dev)) return 0;
+  return BusDeviceSet(dev, type, offset, count, buf, buflen, nullptr);
 }
 
 // Reads off + count elements from addr; the temporary buffer is sized for them.
@@ -158,9 +151,8 @@ PANEL_EXTERN_C PANEL_API int GetRegisterValueExt(int dev, int type, int offset, 
     HmiAddress a = static_cast<HmiAddress>(offset);
     return GetRecipeDBItemData(static_cast<int>(HmiRecipeDb(a)), static_cast<int>(HmiRecipeItem(a)), buf, buflen);
   }
-  BusDeviceAccess d{};
-  if (!BusDevice(dev, &d) || !d.get) return 0;
-  return d.get(d.deviceHandle, type + kPluginExtTypeBase, offset, count, buf, buflen);
+  if (!IsBusDevice(dev)) return 0;
+  return BusDeviceGet(dev, type + kPluginExtTypeBase, offset, count, buf, buflen, nullptr);
 }
 
 PANEL_EXTERN_C PANEL_API int SetRegisterValueExt(int dev, int type, int offset, int count, const void *buf,
@@ -171,9 +163,9 @@ PANEL_EXTERN_C PANEL_API int SetRegisterValueExt(int dev, int type, int offset, 
     HmiAddress a = static_cast<HmiAddress>(offset);
     return SetRecipeDBItemData(static_cast<int>(HmiRecipeDb(a)), static_cast<int>(HmiRecipeItem(a)), buf, buflen);
   }
-  BusDeviceAccess d{};
-  if (!BusDevice(dev, &d) || !d.set) return -1;
-  return d.set(d.deviceHandle, type + kPluginExtTypeBase, offset, count, buf, buflen);
+  bool found = false;
+  int result = IsBusDevice(dev) ? BusDeviceSet(dev, type + kPluginExtTypeBase, offset, count, buf, buflen, &found) : 0;
+  return found ? result : -1;
 }
 
 // ---- Type queries ---------------------------------------------------------

@@ -1,0 +1,36 @@
+// Services the start, stop and work cycle already call but that are not
+// built yet. Each line is a do-nothing stand-in; the engineer who builds a
+// service deletes its line(s) here in the same change.
+#include "runtime/services/service_hooks.h"
+
+#define PENDING(name) PANEL_EXTERN_C PANEL_API int name(void) { return 0; }
+
+PENDING(LoadWidgetAddrMap)        // widget address map
+PENDING(InitSymbolTable)          // symbols
+PENDING(CloseSymbolTable)         // symbols
+PENDING(InitGroupTagString)       // label strings
+PENDING(CloseGroupTagString)      // label strings
+PENDING(InitHMIRecipe)            // recipes
+PENDING(CleanHMIRecipe)           // recipes
+PENDING(HMIRecipePeriodLoop)      // recipes
+PENDING(InitOperationRecord)      // operation records
+PENDING(CleanOperationRecord)     // operation records
+PENDING(OperationCtrlLoop)        // operation records
+PENDING(InitDefaultUser)          // users
+PENDING(UserManagerLoop)          // users
+PENDING(InitMqttClient)           // MQTT bridge
+PENDING(DestoryMqttClient)        // MQTT bridge
+PENDING(InitHMITimer)             // timers
+PENDING(CleanTimerDefine)         // timers
+PENDING(HMITimerPeriodLoop)       // timers
+PENDING(InitHMITrigger)           // triggers
+PENDING(CleanHMITrigger)          // triggers
+PENDING(HMITriggerPeriodLoop)     // triggers
+PENDING(InitHMIGesture)           // gestures
+PENDING(CleanHMIGesture)          // gestures
+PENDING(InitHMIScreenRest)        // screen saver
+PENDING(CleanHMIScreenRest)       // screen saver
+PENDING(HmiDebugCmdLoop)          // maintenance command poll
+PENDING(ResetModbusFileTransfer)  // Modbus server file transfer
+
+PANEL_EXTERN_C PANEL_API const char *GetSymbolByID(int) { return " "; }  // symbols

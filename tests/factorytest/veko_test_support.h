@@ -1,0 +1,78 @@
+// Helpers of the factory test tool's tests: the temporary root, the command
+// recorder, answering message boxes and waiting on the event loop.
+#pragma once
+
+#include <functional>
+#include <ostream>
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+
+class QTextEdit;
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace vekotest {
+
+// The temporary folder PANEL_ROOT points at for the whole test program.
+QString Root();
+// Root() + absPath.
+QString Rooted(const QString& absPath);
+// Writes (or removes, for a null text) a file under the root.
+void WriteRootFile(const QString& absPath, const QByteArray& bytes);
+void RemoveRootFile(const QString& absPath);
+
+// Records every command instead of running it (test_main installs one for
+// the whole program). A test that wants its own view creates one; it takes
+// over until destroyed. status decides each command's result; by default 0.
+class CommandLog {
+ public:
+  CommandLog();
+  ~CommandLog();
+  CommandLog(const CommandLog&) = delete;
+  CommandLog& operator=(const CommandLog&) = delete;
+
+  QStringList Commands() const { return m_commands; }  // argv joined by spaces
+  // What a command returns; may run it for real (VekoRunCommandUnhooked).
+  std::function<int(const QStringList&)> status;
+
+ private:
+  QStringList m_commands;
+  std::function<int(const QStringList&)> m_previous;
+};
+
+// Answers the modal message boxes that come up while it lives, one answer
+// (button text) per box in order; it notes each box's text.
+class BoxAnswerer : public QObject {
+ public:
+  explicit BoxAnswerer(QStringList answers);
+  QStringList Seen() const { return m_seen; }
+
+ private:
+  void Poll();
+  QStringList m_answers;
+  QStringList m_seen;
+  QTimer m_timer;
+};
+
+// Runs the event loop (deferred deletions included) until cond holds or a
+// generous limit passes. Result: cond().
+bool WaitFor(const std::function<bool()>& cond, int limitMs = 10000);
+// Lets pending events and deferred deletions run.
+void Settle();
+
+// One coloured result line of a report view.
+struct ColouredLine {
+  QString text;
+  QColor colour;
+};
+// The lines of a view that start with "********", with their colour.
+QVector<ColouredLine> ResultLines(QTextEdit* view);
+
+}  // namespace vekotest
