@@ -17,11 +17,9 @@
 
 #include "runtime/maintenance.h"
 #include "runtime/modbus_server.h"
+#include "runtime/panelcore.h"
 #include "runtime/registers.h"
 #include "runtime/system_commands.h"
-
-// Runtime lifecycle, defined by its own module.
-PANEL_EXTERN_C PANEL_API int HMIStop(void);
 
 namespace {
 

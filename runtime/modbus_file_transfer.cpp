@@ -23,6 +23,7 @@
 #include <string>
 
 #include "runtime/modbus_server.h"
+#include "runtime/services/service_hooks.h"
 #include "runtime/system_commands.h"
 
 namespace {
@@ -93,9 +94,10 @@ int ReplyMalformed(modbus_t *ctx, const uint8_t *request) {
 
 }  // namespace
 
-PANEL_EXTERN_C PANEL_API void modbus_reset_file_transfer(void) {
+PANEL_EXTERN_C PANEL_API int ResetModbusFileTransfer(void) {
   std::lock_guard<std::mutex> lock(g_fileMutex);
   CloseCurrentLocked();
+  return 0;
 }
 
 // PDU: code, action, further byte, L, L data bytes.
@@ -112,7 +114,7 @@ int onModbusFileAction(modbus_t *ctx, const uint8_t *request, int length, int he
   if (action >= kOpenFirst && action <= kOpenLast) {
     ok = dataLength >= 1 && dataLength <= kMaxPathBytes && OpenFile(TextOf(data, dataLength));
   } else if (action == kClose) {
-    modbus_reset_file_transfer();
+    ResetModbusFileTransfer();
     ok = true;
   } else if (action == kLink) {
     ok = MakeLink(TextOf(data, dataLength));

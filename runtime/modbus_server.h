@@ -43,8 +43,8 @@ PANEL_API int modbus_tcp_bound_port(void);
  * and sends its reply on the context's socket. */
 PANEL_API int onModbusMessage(modbus_t *ctx, const uint8_t *request, int length, int headerLength);
 
-/* Closes the file being received, if any (start-up of the device table). */
-PANEL_API void modbus_reset_file_transfer(void);
+/* Closes the file being received, if any (InitHMIReg). Result 0. */
+PANEL_API int ResetModbusFileTransfer(void);
 PANEL_END_DECLS
 
 /* Clears the run flag and joins the server thread (no cancellation). */

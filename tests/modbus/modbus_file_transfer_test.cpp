@@ -37,9 +37,9 @@ class FileTransferTest : public ::testing::Test, protected ServerFixtureBase {
     ASSERT_GT(port(), 0);
     raw_ = std::make_unique<RawClient>(port());
     ASSERT_TRUE(raw_->connected());
-    modbus_reset_file_transfer();
+    ResetModbusFileTransfer();
   }
-  void TearDown() override { modbus_reset_file_transfer(); }
+  void TearDown() override { ResetModbusFileTransfer(); }
 
   // Sends a file action and returns its result byte (after checking the
   // echoed action and extra bytes).
