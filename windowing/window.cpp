@@ -288,9 +288,9 @@ void UnregisterLive(Inner_Window *w) {
   LiveSet().erase(w);
 }
 
-int CallProc(Inner_Window *w, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT CallProc(Inner_Window *w, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   ++w->busy;
-  const int r = w->proc(H(w), msgid, wp, lp);
+  const SDL_LRESULT r = w->proc(H(w), msgid, wp, lp);
   --w->busy;
   return r;
 }

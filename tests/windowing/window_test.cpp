@@ -584,7 +584,7 @@ TEST_F(WindowTest, PostedMessagesCoalesceAndNotifyComesFirst) {
 }
 
 int g_dfCalls = 0;
-int CountingDestroyFunc(HSDLWND, int, SDL_WPARAM, SDL_LPARAM) { return ++g_dfCalls; }
+SDL_LRESULT CountingDestroyFunc(HSDLWND, int, SDL_WPARAM, SDL_LPARAM) { return ++g_dfCalls; }
 
 TEST_F(WindowTest, MessagesOfADestroyedWindowAreDroppedAndNotifyDataHandedBack) {
   // Swap in a queue with a destroy callback.
@@ -767,6 +767,23 @@ TEST_F(WindowTest, RadioGroupExclusionStopsAtGroupAndTypeBoundaries) {
   (void)o;
   (void)r1;
   (void)r3;
+}
+
+}  // namespace
+
+namespace {
+
+// Procedure results are pointer-sized, so the default procedures can answer
+// SDL_MSG_GETTEXT with the caption itself on every platform.
+TEST_F(WindowTest, WindowTextRoundTripsThroughTheProcedure) {
+  HSDLWND m = Main("M", 0, 0, 0, 800, 480);
+  HSDLWND a = Ctrl("A", m, 10, 10, 50, 50);
+  ASSERT_TRUE(m && a);
+  SDL_SetWindowText(a, "Pump 1");
+  const char *text = reinterpret_cast<const char *>(SDL_GetWindowText(a));
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "Pump 1");
+  EXPECT_EQ(SDL_GetWindowText(0), -1);
 }
 
 }  // namespace
