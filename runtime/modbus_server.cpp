@@ -189,6 +189,7 @@ void *modbus_tcp_thread(void *) {
     g_boundPort = 0;
   }
   if (ctx) modbus_free(ctx);
+  ResetModbusFileTransfer();  // nobody can finish or close it any more
   __atomic_store_n(&m_tcpthread_status, 0, __ATOMIC_RELEASE);
   return nullptr;
 }
