@@ -18,8 +18,6 @@ PENDING(CleanOperationRecord)     // operation records
 PENDING(OperationCtrlLoop)        // operation records
 PENDING(InitDefaultUser)          // users
 PENDING(UserManagerLoop)          // users
-PENDING(InitMqttClient)           // MQTT bridge
-PENDING(DestoryMqttClient)        // MQTT bridge
 PENDING(InitHMITimer)             // timers
 PENDING(CleanTimerDefine)         // timers
 PENDING(HMITimerPeriodLoop)       // timers
