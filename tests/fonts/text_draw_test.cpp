@@ -1,7 +1,7 @@
-// Text drawn through device contexts on the headless screen (800x480x16 by
-// default), with the fonts placed under a temporary PANEL_ROOT the way the
-// install step places them: WenQuanYi Micro Hei as the family, DejaVu Sans
-// as the ASCII face.
+// Text drawn through device contexts on the headless screen (800x480 at the
+// default 16 and at 32 bits per pixel), with the fonts placed under a
+// temporary PANEL_ROOT the way the install step places them: WenQuanYi
+// Micro Hei as the family, DejaVu Sans as the ASCII face.
 //
 // Case groups:
 //   1. a table of layouts (alignment, indent, wrapping, cutting, vertical)
@@ -12,7 +12,8 @@
 //      text draws
 //   4. malformed and cut-off UTF-8 in exact-size buffers (run under
 //      AddressSanitizer in the asan tree)
-//   5. fonts that cannot be used draw nothing and report -1
+//   5. fonts that cannot be used draw nothing and report -1; colours and
+//      background mode come from the DC
 //   6. font slot references held by windows and DCs: a window keeps its
 //      copy of a deleted font usable and its destruction closes the face
 #include <gtest/gtest.h>
@@ -37,12 +38,16 @@ struct Ink {
 
 const std::string kWen = "\xE6\xB8\xA9";  // a three-byte character
 
-class TextDrawTest : public wintest::WindowTest {
+class TextDrawTest : public wintest::WindowTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     std::string why;
     ASSERT_TRUE(paneltest::InstallFonts(root_, &why)) << why;
-    unsetenv("PANEL_SCREEN");
+    // The panel's default screen, and a 32-bit one.
+    if (GetParam() == 16)
+      unsetenv("PANEL_SCREEN");
+    else
+      setenv("PANEL_SCREEN", ("800x480x" + std::to_string(GetParam())).c_str(), 1);
     WindowTest::SetUp();
     ASSERT_EQ(0, SDL_InitFont());
     ASSERT_EQ(0, SDL_LoadFontFamily(SDL_FTTF, 1, "wqy", paneltest::kCjkFontPath));
@@ -50,6 +55,7 @@ class TextDrawTest : public wintest::WindowTest {
     RunUntilIdle();
     s_ = SDL_GetScreenSurface();
     ASSERT_NE(nullptr, s_);
+    ASSERT_EQ(GetParam(), s_->format->BitsPerPixel);
     white_ = SDL_MapRGB(s_->format, 255, 255, 255);
     dc_ = NewDC(m_);
   }
@@ -57,6 +63,7 @@ class TextDrawTest : public wintest::WindowTest {
     if (dc_) SDL_ReleaseDC(dc_);
     WindowTest::TearDown();
     SDL_UnInitFont();
+    unsetenv("PANEL_SCREEN");
   }
   // A window DC drawing black text on a transparent background.
   HSDLDC NewDC(HSDLWND w) {
@@ -116,7 +123,7 @@ class TextDrawTest : public wintest::WindowTest {
 
 /* 1 ---------------------------------------------------------------------- */
 
-TEST_F(TextDrawTest, layouts_land_in_their_boxes) {
+TEST_P(TextDrawTest, layouts_land_in_their_boxes) {
   const int fh = SDL_GetFontHeight(Font());
   ASSERT_GT(fh, 10);
   const std::string shortText = "Pump \xE6\xB3\xB5 1";
@@ -187,7 +194,7 @@ TEST_F(TextDrawTest, layouts_land_in_their_boxes) {
   EXPECT_LE(withDots.right, cut.x + keptW + dotsW);
 }
 
-TEST_F(TextDrawTest, vertical_text_ends_at_the_bottom_right_corner) {
+TEST_P(TextDrawTest, vertical_text_ends_at_the_bottom_right_corner) {
   const std::string text = kWen + "\xE5\xBA\xA6" + "A";
   SDL_Rect dst{100, 50, 120, 300};
   Clear();
@@ -203,7 +210,7 @@ TEST_F(TextDrawTest, vertical_text_ends_at_the_bottom_right_corner) {
   EXPECT_LT(ink.right - ink.left, 2 * fh) << "one column";
 }
 
-TEST_F(TextDrawTest, draw_text_starts_at_the_box_and_counts_bytes) {
+TEST_P(TextDrawTest, draw_text_starts_at_the_box_and_counts_bytes) {
   const std::string text = "Pump " + kWen;
   SDL_Rect at{200, 100, 0, 0};  // zero size: up to the DC's edges
   Clear();
@@ -219,9 +226,38 @@ TEST_F(TextDrawTest, draw_text_starts_at_the_box_and_counts_bytes) {
   EXPECT_EQ(0, SDL_DrawText(dc_, &at, "", -1));
 }
 
+TEST_P(TextDrawTest, colours_and_background_mode_come_from_the_dc) {
+  const Uint32 red = SDL_MapRGB(s_->format, 255, 0, 0), blue = SDL_MapRGB(s_->format, 0, 0, 255);
+  SetFGColor(dc_, 0xFF0000FF);
+  SetBKColor(dc_, 0xFFFF0000);
+  const std::string text = "HIH " + kWen;
+  for (int mode : {SDL_BKMODE_OPAQUE, SDL_BKMODE_TRANSPARENT}) {
+    SCOPED_TRACE(mode == SDL_BKMODE_OPAQUE ? "opaque" : "transparent");
+    SDL_SetBKMode(dc_, mode);
+    Clear();
+    SDL_Rect at{100, 100, 0, 0};
+    SDL_DrawText(dc_, &at, text.c_str(), -1);
+    int reds = 0, blues = 0, others = 0;
+    for (int y = 90; y < 160; ++y)
+      for (int x = 90; x < 400; ++x) {
+        const Uint32 p = Pixel(x, y);
+        if (p == red) ++reds;
+        else if (p == blue) ++blues;
+        else if (p != white_) ++others;
+      }
+    EXPECT_GT(blues, 20) << "solid strokes in the foreground colour";
+    if (mode == SDL_BKMODE_OPAQUE) {
+      EXPECT_GT(reds, 200) << "the text's box filled with the background colour";
+    } else {
+      EXPECT_EQ(0, reds) << "nothing of the background colour";
+    }
+    EXPECT_GT(others, 0) << "anti-aliased edges";
+  }
+}
+
 /* 2 ---------------------------------------------------------------------- */
 
-TEST_F(TextDrawTest, nothing_changes_outside_the_clips_and_the_box) {
+TEST_P(TextDrawTest, nothing_changes_outside_the_clips_and_the_box) {
   // Two clip rectangles crossing the text; a patterned background so that
   // opaque text is seen as a change too.
   const std::vector<SDL_RECT> clips = {{40, 30, 140, 70}, {200, 45, 330, 200}};
@@ -271,7 +307,7 @@ TEST_F(TextDrawTest, nothing_changes_outside_the_clips_and_the_box) {
   }
 }
 
-TEST_F(TextDrawTest, a_child_window_draws_only_on_its_visible_part) {
+TEST_P(TextDrawTest, a_child_window_draws_only_on_its_visible_part) {
   HSDLWND child = Ctrl("C", m_, 500, 300, 120, 40);
   HSDLDC dc = NewDC(child);
   SDL_SetBKMode(dc, SDL_BKMODE_OPAQUE);
@@ -293,7 +329,7 @@ TEST_F(TextDrawTest, a_child_window_draws_only_on_its_visible_part) {
 
 /* 3 ---------------------------------------------------------------------- */
 
-TEST_F(TextDrawTest, the_511_byte_cut_keeps_characters_whole) {
+TEST_P(TextDrawTest, the_511_byte_cut_keeps_characters_whole) {
   // Prefixes of 0-3 ASCII bytes shift where byte 511 falls inside a
   // three-byte character; four-byte characters too.
   const std::string four = "\xF0\x9F\x98\x80";
@@ -316,6 +352,8 @@ TEST_F(TextDrawTest, the_511_byte_cut_keeps_characters_whole) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Depths, TextDrawTest, ::testing::Values(16, 32));
+
 TEST(Utf8SafeCopy, copies_whole_characters_and_terminates) {
   char buf[8];
   EXPECT_EQ(6, UTF8SafeCopy(buf, 8, "ab\xE6\xB8\xA9" "c", -1));
@@ -332,7 +370,7 @@ TEST(Utf8SafeCopy, copies_whole_characters_and_terminates) {
 
 /* 4 ---------------------------------------------------------------------- */
 
-TEST_F(TextDrawTest, malformed_utf8_draws_without_reading_past_the_text) {
+TEST_P(TextDrawTest, malformed_utf8_draws_without_reading_past_the_text) {
   const std::vector<std::string> inputs = {
       "\x80\x80\x80",                      // continuation bytes alone
       "ab\xE6\xB8",                        // a character cut off at the end
@@ -365,7 +403,7 @@ TEST_F(TextDrawTest, malformed_utf8_draws_without_reading_past_the_text) {
 
 /* 5 ---------------------------------------------------------------------- */
 
-TEST_F(TextDrawTest, unusable_fonts_draw_nothing) {
+TEST_P(TextDrawTest, unusable_fonts_draw_nothing) {
   Inner_FONT unloaded{};
   SDL_CreateFont2(&unloaded, 2, 20, 0, 0);  // family 2 is not loaded
   SDL_SelectFont(dc_, reinterpret_cast<HSDLFONT>(&unloaded));
@@ -381,7 +419,7 @@ TEST_F(TextDrawTest, unusable_fonts_draw_nothing) {
 
 /* 6 ---------------------------------------------------------------------- */
 
-TEST_F(TextDrawTest, windows_and_dcs_hold_their_own_font_references) {
+TEST_P(TextDrawTest, windows_and_dcs_hold_their_own_font_references) {
   auto refs = [](int size) {
     for (int i = 0; i < SDL_FONT_SLOTS; ++i)
       if (const FontSlotInfo *slot = SDL_FontSlotInfo(0, i))
