@@ -11,7 +11,6 @@
 // never changed here (apart from opening its font on first use).
 #include <string.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "windowing/dc_internal.h"
