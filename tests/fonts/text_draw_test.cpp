@@ -7,7 +7,8 @@
 //   1. a table of layouts (alignment, indent, wrapping, cutting, vertical)
 //      checked by the bounding box of the drawn pixels
 //   2. clipping: nothing outside the DC's clip rectangles, the text's box
-//      or the window's visible part changes, in both background modes
+//      or the window's visible part changes, in both background modes; a
+//      window with its own surface draws on it
 //   3. the 511-byte cut never splits a character and draws what the cut
 //      text draws
 //   4. malformed and cut-off UTF-8 in exact-size buffers (run under
@@ -325,6 +326,33 @@ TEST_P(TextDrawTest, a_child_window_draws_only_on_its_visible_part) {
   EXPECT_LE(ink.right, 619);
   EXPECT_GE(ink.top, 300);
   EXPECT_LE(ink.bottom, 339);
+}
+
+TEST_P(TextDrawTest, a_window_with_its_own_surface_draws_there) {
+  HSDLWND child = Ctrl("P", m_, 300, 200, 200, 60, SDL_WS_VISIBLE | SDL_WS_PRIVATESURFACE);
+  SDL_Surface *own = SDL_GetPrivateSurface(child);
+  ASSERT_NE(nullptr, own);
+  const Uint32 ownWhite = SDL_MapRGB(own->format, 255, 255, 255);
+  SDL_FillRect(own, nullptr, ownWhite);
+  Clear();
+  HSDLDC dc = NewDC(child);
+  SDL_Rect at{0, 0, 0, 0};
+  EXPECT_EQ(4, SDL_DrawText(dc, &at, "Text", -1));
+  SDL_ReleaseDC(dc);
+  EXPECT_FALSE(InkBox().any()) << "the screen is left alone";
+  int inked = 0, right = -1;
+  for (int y = 0; y < own->h; ++y)
+    for (int x = 0; x < own->w; ++x) {
+      Uint32 v = 0;
+      memcpy(&v, static_cast<Uint8 *>(own->pixels) + y * own->pitch + x * own->format->BytesPerPixel,
+             own->format->BytesPerPixel);
+      if (v != ownWhite) {
+        ++inked;
+        right = std::max(right, x);
+      }
+    }
+  EXPECT_GT(inked, 20);
+  EXPECT_LT(right, 80) << "from the surface's own origin";
 }
 
 /* 3 ---------------------------------------------------------------------- */
