@@ -14,7 +14,6 @@
 #include "hostif/host_page_engine.h"
 #include "runtime/bus_plugin.h"
 #include "runtime/registers.h"
-#include "windowing/font_record.h"
 #include "windowing/sdl_types.h"
 #include "windowing/sdl_window.h"
 #include "windowing/text/strutil.h"
