@@ -95,7 +95,7 @@ PANEL_EXTERN_C PANEL_API int displayDialog(int page) {
     return -1;
   }
   SDL_Rect rc{};
-  if (getMainPageRect(page, &rc) != 0) {
+  if (getMainPageRect(page, &rc) < 0) {
     fprintf(stderr, "\nError: displayDialog>>>page %d has no rectangle\n", page);
     return -1;
   }
