@@ -29,24 +29,23 @@ struct HookCaseDef {
   std::vector<HmiAddress> flagged;
   std::vector<Expect> messages;
   std::vector<int> stillFlagged;  // entry indexes flagged after draining
-  int changedAfter;               // g_widgetChanged after draining
 };
 
 const HookCaseDef kHookCases[] = {
     {"two entries on the page give two messages in file order",
-     {{1, 11, A}, {1, 12, B}}, 1, {11, 12}, {B, A}, {{11, A}, {12, B}}, {}, 0},
+     {{1, 11, A}, {1, 12, B}}, 1, {11, 12}, {B, A}, {{11, A}, {12, B}}, {}},
     {"an entry of another page stays flagged",
-     {{2, 11, A}, {1, 12, A}}, 1, {11, 12}, {A}, {{12, A}}, {0}, 1},
+     {{2, 11, A}, {1, 12, A}}, 1, {11, 12}, {A}, {{12, A}}, {0}},
     {"a flagged entry without a window is dropped",
-     {{1, 99, A}, {1, 12, B}}, 1, {12}, {A, B}, {{12, B}}, {}, 1},
+     {{1, 99, A}, {1, 12, B}}, 1, {12}, {A, B}, {{12, B}}, {}},
     {"two widgets bound to one address both hear of it",
-     {{1, 11, A}, {1, 12, A}, {1, 13, C}}, 1, {11, 12, 13}, {A}, {{11, A}, {12, A}}, {}, 0},
+     {{1, 11, A}, {1, 12, A}, {1, 13, C}}, 1, {11, 12, 13}, {A}, {{11, A}, {12, A}}, {}},
     {"an address nobody is bound to flags nothing",
-     {{1, 11, A}}, 1, {11}, {C}, {}, {}, 0},
+     {{1, 11, A}}, 1, {11}, {C}, {}, {}},
     {"nothing flagged gives nothing",
-     {{1, 11, A}}, 1, {11}, {}, {}, {}, 0},
+     {{1, 11, A}}, 1, {11}, {}, {}, {}},
     {"a negative page number is a page like any other",
-     {{-1, 11, A}, {1, 12, A}}, -1, {11, 12}, {A}, {{11, A}}, {1}, 1},
+     {{-1, 11, A}, {1, 12, A}}, -1, {11, 12}, {A}, {{11, A}}, {1}},
 };
 
 class HookTable : public NotifyTest, public ::testing::WithParamInterface<HookCaseDef> {};
@@ -71,7 +70,6 @@ TEST_P(HookTable, ProducesTheExpectedMessages) {
   SDL_MSG msg{};
   EXPECT_EQ(-1, HmiMessageHook(page, &msg));
   EXPECT_EQ(c.stillFlagged.empty() ? 0 : 1, g_widgetChanged) << "after a call that found nothing to deliver";
-  (void)c.changedAfter;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HookTable, ::testing::ValuesIn(kHookCases),
