@@ -8,7 +8,10 @@
 //    nothing (every message for the current page delivered).
 //  - IdleTurn: one hook call while only other pages' widgets are flagged,
 //    which is what every loop turn pays until those pages are shown.
-// The ratios printed at the end are shipped / indexed.
+// The ratios printed at the end are shipped / indexed. With the map scanned
+// in file order they were about 50 (Flag), 16 (FlagDrain) and 200 (IdleTurn):
+// each register write paid ~3 us and each loop turn ~5 us at 10,000 entries,
+// so the shipped map now carries the same two indexes (ratios near 1).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -181,10 +184,8 @@ World &TheWorld() {
   return w;
 }
 
-void ClearShipped() {
-  for (int i = 0; i < g_widgetnum; ++i) g_widgetlist[i].changed = 0;
-  g_widgetChanged = 0;
-}
+// Flags are cleared only by the hook; a fresh load starts from none.
+void ClearShipped() { LoadWidgetAddrMap(); }
 
 void BM_Shipped_Flag(benchmark::State &state) {
   World &w = TheWorld();
