@@ -5,15 +5,9 @@
 
 #define PENDING(name) PANEL_EXTERN_C PANEL_API int name(void) { return 0; }
 
-PENDING(InitAlarmDefineTable)     // alarms
-PENDING(CleanAlarmDefineTable)    // alarms
-PENDING(AlarmLoopCheck)           // alarms
 PENDING(InitHMIRecipe)            // recipes
 PENDING(CleanHMIRecipe)           // recipes
 PENDING(HMIRecipePeriodLoop)      // recipes
-PENDING(InitHMISample)            // sampling
-PENDING(CleanHMISample)           // sampling
-PENDING(HMISamplePeriodLoop)      // sampling
 PENDING(InitOperationRecord)      // operation records
 PENDING(CleanOperationRecord)     // operation records
 PENDING(OperationCtrlLoop)        // operation records
