@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "windowing/dc_internal.h"
+#include "windowing/sdl_font.h"
 
 using fenestra::AsMain;
 using fenestra::DC;
@@ -91,10 +92,16 @@ Inner_DC *NewDC() {
   return dc;
 }
 
+// Every font record a DC holds (the current one and the ones replaced by
+// selection) owns its slot reference; all are released with the DC.
 void FreeDC(Inner_DC *dc) {
   if (!dc) return;
   free(dc->clips);
-  delete static_cast<DCSaved *>(dc->saved);
+  SDL_ReleaseFontRecord(&dc->curfont);
+  if (auto *saved = static_cast<DCSaved *>(dc->saved)) {
+    for (Inner_FONT &f : saved->fonts) SDL_ReleaseFontRecord(&f);
+    delete saved;
+  }
   free(dc);
 }
 
@@ -107,7 +114,7 @@ PANEL_EXTERN_C PANEL_API HSDLDC SDL_BeginPaint(HSDLWND hwnd) {
   if (!dc) return 0;
   SDL_LockDesktop();
   const bool bound = BindWindow(dc, w);
-  dc->curfont = w->font;
+  SDL_CopyFontRecord(&dc->curfont, &w->font);
   // The invalid rectangles become the clip list; the region is emptied.
   CLIPRGN &inv = w->InvRgn.rgn;
   if (bound && inv.rnum > 0) {
@@ -162,9 +169,7 @@ PANEL_EXTERN_C PANEL_API HSDLDC SDL_GetDC(HSDLWND hwnd) {
   if (!dc) return 0;
   SDL_LockDesktop();
   const bool bound = BindWindow(dc, w);
-  dc->curfont = w->font;
-  dc->curfont.size = static_cast<uint16_t>(gDefaultFontSize);
-  dc->curfont.fontslot = 255;
+  SDL_CreateFont2(&dc->curfont, w->font.fontfamily, gDefaultFontSize, 0, 0);
   std::vector<SDL_RECT> clips;
   const SDL_RECT whole{0, 0, w->w - 1, w->h - 1};
   Inner_MainWindow *mw = fenestra::EnclosingMainWindow(w);

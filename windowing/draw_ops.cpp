@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "windowing/dc_internal.h"
+#include "windowing/sdl_font.h"
 
 using fenestra::DC;
 using fenestra::ForEachClip;
@@ -136,8 +137,11 @@ PANEL_EXTERN_C PANEL_API HSDLFONT SDL_SelectFont(HSDLDC hdc, HSDLFONT font) {
   if (!dc || !font || !dc->saved) return 0;
   const Inner_FONT &old = dc->curfont;
   dc->charspace = static_cast<int8_t>(old.size * old.charspace / 14);
+  // The replaced record moves (with its slot reference) to the saved list;
+  // the DC takes its own reference on the new one.
   Saved(dc)->fonts.push_back(old);
-  dc->curfont = *reinterpret_cast<const Inner_FONT *>(font);
+  dc->curfont.fontslot = dc->curfont.asciislot = 255;
+  SDL_CopyFontRecord(&dc->curfont, reinterpret_cast<const Inner_FONT *>(font));
   return reinterpret_cast<HSDLFONT>(&Saved(dc)->fonts.back());
 }
 

@@ -202,9 +202,10 @@ Inner_Window *CheckInvalidateWindow(bool restricted) {
 }
 
 int OneTurn(Inner_Window *hwnd, SDL_MSG *msg, bool restricted) {
+  if (!msg) return -1;
   SDLMSGQueueData *q = gmsgqueue;
   if (!q || (q->dwState.load() & kQueueClosed)) {
-    if (msg) msg->msgid = 0;
+    msg->msgid = 0;
     return 0;
   }
   const int low = ProcLowEvent(q, hwnd, msg, restricted);

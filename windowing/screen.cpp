@@ -149,7 +149,7 @@ PANEL_EXTERN_C PANEL_API int SDL_InitDC(void) {
   gScreenDC->right = g_drawSurface->w - 1;
   gScreenDC->bottom = g_drawSurface->h - 1;
   gScreenDC->curfont.size = 20;
-  gScreenDC->curfont.fontslot = 255;
+  gScreenDC->curfont.fontslot = gScreenDC->curfont.asciislot = 255;
   SDL_ShowCursor(SDL_DISABLE);
   gDefaultFontSize = 20;
   InitSDLDesktopMsgqueue(200, nullptr, 0, 0, w, h);

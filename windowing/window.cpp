@@ -18,7 +18,9 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
+#include "windowing/sdl_font.h"
 #include "windowing/window_class.h"
 #include "windowing/window_internal.h"
 
@@ -42,12 +44,9 @@ std::unordered_set<const Inner_Window *> &LiveSet() {
   return *s;
 }
 
-void InitFont(Inner_FONT *f) {
-  memset(f, 0, sizeof(*f));
-  f->size = static_cast<uint16_t>(gDefaultFontSize);
-  f->fontslot = 255;
-  f->asciislot = 255;
-}
+// The default font: family 0 at the default size (opened now if the family
+// is loaded, else on first use); released when the window is freed.
+void InitFont(Inner_FONT *f) { SDL_CreateFont2(f, 0, gDefaultFontSize, 0, 0); }
 
 Inner_Window *NewWindow(size_t size, uint8_t type) {
   auto *w = static_cast<Inner_Window *>(calloc(1, size));
@@ -119,6 +118,7 @@ bool VisibleUpHostChain(const Inner_Window *w) {
 }
 
 void FreeRecord(Inner_Window *w) {
+  SDL_ReleaseFontRecord(&w->font);
   if (w->surface) SDL_FreeSurface(w->surface);
   free(w->caption);
   SDL_EmptyClipRect(&w->InvRgn);
@@ -136,6 +136,11 @@ HSDLWND FinishCreation(Inner_Window *w, const SDL_Rect &rect) {
   SDL_SendMessage(H(w), SDL_MSG_SETDATA, 0, reinterpret_cast<SDL_LPARAM>(w->extradata));
   if (SDL_SendMessage(H(w), SDL_MSG_CREATE, reinterpret_cast<SDL_WPARAM>(w->caption),
                       reinterpret_cast<SDL_LPARAM>(w->extradata)) < 0) {
+    // Children the procedure made before failing go with it.
+    std::vector<Inner_Window *> kids;
+    for (Inner_Window *c = w->firstchild; c; c = c->nextsibling) kids.push_back(c);
+    for (Inner_Window *c : kids)
+      if (Valid(c)) SDL_DestoryWindow(H(c));
     SDL_LockDesktop();
     if (w->wndtype == SDL_WNDTYPE_MAIN)
       RemoveLayerMainWindow(static_cast<int>(AsMain(w)->layer), H(w));
@@ -283,9 +288,9 @@ void UnregisterLive(Inner_Window *w) {
   LiveSet().erase(w);
 }
 
-int CallProc(Inner_Window *w, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT CallProc(Inner_Window *w, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   ++w->busy;
-  const int r = w->proc(H(w), msgid, wp, lp);
+  const SDL_LRESULT r = w->proc(H(w), msgid, wp, lp);
   --w->busy;
   return r;
 }
@@ -331,7 +336,7 @@ PANEL_EXTERN_C PANEL_API HSDLWND SDL_CreateMainWindowEx(const MAINWINCREATE *c) 
   w->bkcolor = c->bkcolor;
   w->fgcolor = c->fgcolor;
   w->hcursor = c->hcursor;
-  if (c->hfont) w->font = *reinterpret_cast<const Inner_FONT *>(c->hfont);
+  if (c->hfont) SDL_CopyFontRecord(&w->font, reinterpret_cast<const Inner_FONT *>(c->hfont));
   w->host = Valid(W(c->hHosting)) ? W(c->hHosting) : nullptr;
   w->x = c->x;
   w->y = c->y;
@@ -405,6 +410,7 @@ PANEL_EXTERN_C PANEL_API HSDLWND SDL_CreateProcWindow(const char *title, SDLWNDP
   w->caption = CopyText(title);
   w->extradata = extra;
   w->host = Valid(W(host)) ? W(host) : nullptr;
+  w->hcursor = SDL_GetSystemCursor(2);
   SetGeometry(w, rect);
   return FinishCreation(w, GeometryOf(w));
 }

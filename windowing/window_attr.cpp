@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "windowing/sdl_font.h"
 #include "windowing/window_internal.h"
 
 using fenestra::AsCtrl;
@@ -68,7 +69,7 @@ PANEL_EXTERN_C PANEL_API int SDL_SetWindowFont(HSDLWND hwnd, HSDLFONT font) {
   if (!Valid(w)) return -1;
   if (!font) return 0;
   SDL_LockDesktop();
-  w->font = *reinterpret_cast<const Inner_FONT *>(font);
+  SDL_CopyFontRecord(&w->font, reinterpret_cast<const Inner_FONT *>(font));
   SDL_UnlockDesktop();
   return 0;
 }
@@ -95,7 +96,7 @@ PANEL_EXTERN_C PANEL_API int SDL_SetWindowText(HSDLWND hwnd, const char *str) {
   return SDL_SendMessage(hwnd, SDL_MSG_SETTEXT, reinterpret_cast<SDL_WPARAM>(str), str ? strlen(str) : 0);
 }
 
-PANEL_EXTERN_C PANEL_API int SDL_GetWindowText(HSDLWND hwnd) {
+PANEL_EXTERN_C PANEL_API SDL_LRESULT SDL_GetWindowText(HSDLWND hwnd) {
   if (!Valid(W(hwnd))) return -1;
   return SDL_SendMessage(hwnd, SDL_MSG_GETTEXT, 0, 0);
 }

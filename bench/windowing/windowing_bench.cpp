@@ -19,36 +19,31 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int NopProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT NopProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   return SDL_DefaultControlProc(hwnd, msgid, wp, lp);
 }
-int MainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT MainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   return SDL_DefaultMainProc(hwnd, msgid, wp, lp);
 }
 
 double g_paintSeconds = 0;
 
-// A widget-like paint: background gradient and a one-pixel border, drawn
-// pixel by pixel into the window's area of the drawing surface.
-int PaintingProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+// A widget-like paint through a paint DC: background erase (default
+// procedure), a framed body and a filled round indicator.
+SDL_LRESULT PaintingProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   if (msgid != SDL_MSG_PAINT) return SDL_DefaultControlProc(hwnd, msgid, wp, lp);
   const auto t0 = Clock::now();
-  SDL_RECT rc;
-  GetWindowScreenRect(hwnd, &rc);
-  SDL_Surface *s = SDL_GetScreenSurface();
-  const int bpp = s->format->BytesPerPixel;
-  for (int y = rc.top; y <= rc.bottom; ++y) {
-    auto *row = static_cast<Uint8 *>(s->pixels) + y * s->pitch;
-    for (int x = rc.left; x <= rc.right; ++x) {
-      const bool border = x == rc.left || x == rc.right || y == rc.top || y == rc.bottom;
-      const Uint32 c = border ? SDL_MapRGB(s->format, 0, 0, 0)
-                              : SDL_MapRGB(s->format, static_cast<Uint8>(x), static_cast<Uint8>(y), 0x80);
-      memcpy(row + x * bpp, &c, static_cast<size_t>(bpp));
-    }
-  }
-  const int r = SDL_DefaultControlProc(hwnd, msgid, wp, lp);
+  HSDLDC dc = SDL_BeginPaint(hwnd);
+  SDL_Rect rc;
+  SDL_GetClientRect(hwnd, &rc);
+  SDL_SetPenColor(dc, SDL_Color{0, 0, 0, 255});
+  SDL_SetBrushColor(dc, SDL_Color{40, 160, 40, 255});
+  SDL_Rectangle(dc, 0, 0, rc.w - 1, rc.h - 1);
+  SDL_FillBox(dc, 2, 2, rc.w - 3, rc.h / 2);
+  SDL_FillCircle(dc, rc.w / 2, rc.h * 3 / 4, 0, rc.w / 5);
+  SDL_EndPaint(dc, hwnd);
   g_paintSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
-  return r;
+  return 0;
 }
 
 struct Screen {

@@ -13,8 +13,6 @@ PENDING(CleanOperationRecord)     // operation records
 PENDING(OperationCtrlLoop)        // operation records
 PENDING(InitDefaultUser)          // users
 PENDING(UserManagerLoop)          // users
-PENDING(InitMqttClient)           // MQTT bridge
-PENDING(DestoryMqttClient)        // MQTT bridge
 PENDING(InitHMITimer)             // timers
 PENDING(CleanTimerDefine)         // timers
 PENDING(HMITimerPeriodLoop)       // timers
@@ -26,4 +24,3 @@ PENDING(CleanHMIGesture)          // gestures
 PENDING(InitHMIScreenRest)        // screen saver
 PENDING(CleanHMIScreenRest)       // screen saver
 PENDING(HmiDebugCmdLoop)          // maintenance command poll
-PENDING(ResetModbusFileTransfer)  // Modbus server file transfer

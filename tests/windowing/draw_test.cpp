@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "runtime/services/screen_rest.h"
+#include "windowing/sdl_font.h"
 #include "tests/support/temp_root.h"
 #include "tests/windowing/window_fixture.h"
 
@@ -484,6 +485,7 @@ TEST_P(DrawTest, NestedSelectionsRestoreWhatWasSelectedBefore) {
   SDL_DeleteBrush(green);
 
   Inner_FONT big{};
+  big.fontslot = big.asciislot = 255;  // not opened
   big.size = 32;
   big.charspace = 7;
   const uint16_t originalSize = dc->curfont.size;
@@ -538,6 +540,35 @@ TEST_P(DrawTest, DarkScreenKeepsTheFrameBufferUntilWoken) {
   gScreenRest.screen_on = 1;
   SDL_SwapDC(0);
   EXPECT_EQ(SDL_MapRGB(v->format, 255, 255, 255), GetPixel(v, 5, 5));
+}
+
+TEST_P(DrawTest, FontReferencesOfWindowsAndDCsAreBalanced) {
+  ASSERT_EQ(0, SDL_InitFont());
+  ASSERT_EQ(0, SDL_LoadFontFamily(SDL_FTTF, 0, "latin", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  auto refs = [] {
+    int total = 0;
+    for (int i = 0; i < SDL_FONT_SLOTS; ++i)
+      if (const FontSlotInfo *slot = SDL_FontSlotInfo(0, i)) total += slot->ref.ref;
+    return total;
+  };
+  const int before = refs();
+  HSDLWND a = Ctrl("A", m_, 0, 0, 50, 50);
+  EXPECT_EQ(before + 1, refs()) << "the window holds its default font";
+  HSDLDC dc = SDL_GetDC(a);
+  EXPECT_EQ(before + 2, refs());
+  Inner_FONT other{};
+  SDL_CreateFont2(&other, 0, 31, 0, 0);
+  HSDLFONT saved = SDL_SelectFont(dc, reinterpret_cast<HSDLFONT>(&other));
+  HSDLFONT saved2 = SDL_SelectFont(dc, reinterpret_cast<HSDLFONT>(&other));
+  SDL_SelectFont(dc, saved2);
+  SDL_SelectFont(dc, saved);
+  EXPECT_EQ(SDL_GetDefaultFontSize(), reinterpret_cast<Inner_FONT *>(SDL_GetDCFont(dc))->size);
+  SDL_ReleaseDC(dc);
+  SDL_ReleaseFontRecord(&other);
+  EXPECT_EQ(before + 1, refs());
+  SDL_DestoryWindow(a);
+  EXPECT_EQ(before, refs()) << "freeing the window releases its font";
+  SDL_UnInitFont();
 }
 
 /* 6 ---------------------------------------------------------------------- */
