@@ -123,6 +123,15 @@ TEST_F(DialogTest, NestedOneToFiveDeep) {
   }
 }
 
+TEST_F(DialogTest, PageCommandsOpenDialogs) {
+  g_wantDepth = 1;
+  EXPECT_EQ(0, runGestureJavascriptFunction("dialog:3"));
+  ASSERT_EQ(1u, g_seen.size());
+  EXPECT_EQ(3, g_seen[0].page);
+  EXPECT_EQ(1, GetCurrentHMIPage());
+  EXPECT_EQ(-1, runGestureJavascriptFunction("dialog:7")) << "no rectangle";
+}
+
 TEST_F(DialogTest, RefusalsChangeNothing) {
   SetLocal3X16Register(DIALOG_STATE_BASE + 3, DIALOG_STATE_SHOWN);
   EXPECT_EQ(-1, displayDialog(3)) << "already shown";
