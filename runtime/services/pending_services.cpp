@@ -19,11 +19,6 @@ PENDING(HMIRecipePeriodLoop)      // recipes
 PENDING(InitHMISample)            // sampling
 PENDING(CleanHMISample)           // sampling
 PENDING(HMISamplePeriodLoop)      // sampling
-PENDING(InitOperationRecord)      // operation records
-PENDING(CleanOperationRecord)     // operation records
-PENDING(OperationCtrlLoop)        // operation records
-PENDING(InitDefaultUser)          // users
-PENDING(UserManagerLoop)          // users
 PENDING(InitMqttClient)           // MQTT bridge
 PENDING(DestoryMqttClient)        // MQTT bridge
 PENDING(InitHMITimer)             // timers
