@@ -1,0 +1,691 @@
+// Device contexts and drawing primitives, checked by properties rather than
+// reference images, at 16 and 32 bits per pixel.
+//
+// Case groups:
+//   1. Clipping: no primitive changes a pixel outside the DC's clip
+//      rectangles; paint and window DCs are limited to what is visible.
+//   2. Colour: interiors of filled shapes have the exact brush colour.
+//   3. Geometry: covered area close to the analytic area (32 bpp, coverage
+//      read back from a white-on-black rendering); symmetric shapes; widths
+//      of strokes as asked; dash masks; rectangle bands.
+//   4. Selection: nested select / restore of pens, brushes and fonts.
+//   5. Frame transfer with rotation 0/90/180/270.
+//   6. Set-up details: PANEL_SCREEN, system colours, cursors, Draw_Init.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "runtime/services/screen_rest.h"
+#include "windowing/sdl_font.h"
+#include "tests/support/temp_root.h"
+#include "tests/windowing/window_fixture.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+SDL_Color Rgb(Uint8 r, Uint8 g, Uint8 b) {
+  SDL_Color c;
+  c.r = r;
+  c.g = g;
+  c.b = b;
+  c.unused = 255;
+  return c;
+}
+
+Uint32 GetPixel(SDL_Surface *s, int x, int y) {
+  const int bpp = s->format->BytesPerPixel;
+  Uint32 v = 0;
+  memcpy(&v, static_cast<Uint8 *>(s->pixels) + y * s->pitch + x * bpp, static_cast<size_t>(bpp));
+  return v;
+}
+
+void PutPixel(SDL_Surface *s, int x, int y, Uint32 v) {
+  const int bpp = s->format->BytesPerPixel;
+  memcpy(static_cast<Uint8 *>(s->pixels) + y * s->pitch + x * bpp, &v, static_cast<size_t>(bpp));
+}
+
+class DrawTest : public wintest::WindowTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    const std::string screen = "800x480x" + std::to_string(GetParam());
+    setenv("PANEL_SCREEN", screen.c_str(), 1);
+    unsetenv("SDL_SCREEN_ROTATE");
+    WindowTest::SetUp();
+    m_ = Main("M", 0, 0, 0, 800, 480);
+    RunUntilIdle();
+    s_ = SDL_GetScreenSurface();
+    ASSERT_EQ(GetParam(), s_->format->BitsPerPixel);
+  }
+  void TearDown() override {
+    if (dc_) SDL_ReleaseDC(dc_);
+    WindowTest::TearDown();
+    unsetenv("PANEL_SCREEN");
+  }
+  // A window DC on M whose clip list is replaced by the given rectangles.
+  Inner_DC *DCWithClips(const std::vector<SDL_RECT> &clips) {
+    if (dc_) SDL_ReleaseDC(dc_);
+    dc_ = SDL_GetDC(m_);
+    Inner_DC *dc = reinterpret_cast<Inner_DC *>(dc_);
+    free(dc->clips);
+    dc->clips = static_cast<SDL_RECT *>(malloc(sizeof(SDL_RECT) * (clips.size() + 1)));
+    if (!clips.empty()) memcpy(dc->clips, clips.data(), sizeof(SDL_RECT) * clips.size());
+    dc->clipnum = static_cast<int>(clips.size());
+    return dc;
+  }
+  void Clear(Uint32 pixel) { SDL_FillRect(s_, nullptr, pixel); }
+  std::vector<Uint32> Snapshot() {
+    std::vector<Uint32> px(static_cast<size_t>(s_->w * s_->h));
+    for (int y = 0; y < s_->h; ++y)
+      for (int x = 0; x < s_->w; ++x) px[static_cast<size_t>(y * s_->w + x)] = GetPixel(s_, x, y);
+    return px;
+  }
+  void UseColours(SDL_Color pen, SDL_Color brush, int width = 1, Uint32 style = 0) {
+    Inner_DC *dc = reinterpret_cast<Inner_DC *>(dc_);
+    SDL_CreatePen2(&dc->curpen, dc_, style, 0, pen, width);
+    SDL_CreateBrush2(&dc->curbrush, dc_, 0, 0, brush);
+  }
+  // Coverage 0..1 per pixel from a white-on-black rendering (32 bpp).
+  double Coverage(int x, int y) {
+    Uint8 r, g, b;
+    SDL_GetRGB(GetPixel(s_, x, y), s_->format, &r, &g, &b);
+    return r / 255.0;
+  }
+  double CoveredArea(int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) sum += Coverage(x, y);
+    return sum;
+  }
+
+  HSDLWND m_ = 0;
+  HSDLDC dc_ = 0;
+  SDL_Surface *s_ = nullptr;
+};
+
+using Primitive = std::function<void(HSDLDC)>;
+struct NamedPrimitive {
+  const char *name;
+  Primitive draw;
+};
+
+const std::vector<NamedPrimitive> &AllPrimitives() {
+  static const std::vector<NamedPrimitive> all = {
+      {"diagonal line", [](HSDLDC dc) { SDL_MoveTo(dc, 5, 7); SDL_LineTo(dc, 390, 300); }},
+      {"horizontal line", [](HSDLDC dc) { SDL_MoveTo(dc, 0, 150); SDL_LineTo(dc, 799, 150); }},
+      {"vertical line", [](HSDLDC dc) { SDL_MoveTo(dc, 150, 0); SDL_LineTo(dc, 150, 479); }},
+      {"open polyline", [](HSDLDC dc) {
+         const SDL_Point pts[] = {{10, 10}, {300, 40}, {100, 300}, {380, 380}};
+         SDL_DrawPloygon(dc, pts, 4);
+       }},
+      {"rectangle", [](HSDLDC dc) { SDL_Rectangle(dc, 30, 30, 370, 300); }},
+      {"box", [](HSDLDC dc) { SDL_FillBox(dc, 20, 20, 500, 400); }},
+      {"circle", [](HSDLDC dc) { SDL_DrawCircle(dc, 200, 200, 150); }},
+      {"filled circle", [](HSDLDC dc) { SDL_FillCircle(dc, 200, 200, 0, 150); }},
+      {"ellipse", [](HSDLDC dc) { SDL_Ellipse(dc, 200, 200, 180, 90); }},
+      {"filled ellipse", [](HSDLDC dc) { SDL_FillEllipse(dc, 200, 200, 180, 90); }},
+      {"rounded rectangle", [](HSDLDC dc) { SDL_DrawRound(dc, 40, 40, 300, 250, 30); }},
+      {"filled rounded rectangle", [](HSDLDC dc) { SDL_FillRound(dc, 40, 40, 300, 250, 30); }},
+      {"arc", [](HSDLDC dc) { SDL_DrawArc(dc, 200, 200, 150, 0.3f, 4.0f); }},
+      {"sector", [](HSDLDC dc) { SDL_FillSector(dc, 200, 200, 50, 150, 1.0f, 2.5f); }},
+      {"polygon", [](HSDLDC dc) {
+         const SDL_Point pts[] = {{20, 20}, {390, 60}, {200, 390}, {60, 250}};
+         SDL_FillPloygon(dc, pts, 4);
+       }},
+  };
+  return all;
+}
+
+/* 1 ---------------------------------------------------------------------- */
+
+TEST_P(DrawTest, NothingOutsideTheClipRectanglesChanges) {
+  std::mt19937 rng(17);
+  for (const NamedPrimitive &p : AllPrimitives()) {
+    int changedInside = 0;
+    for (int round = 0; round < 4; ++round) {
+      const int width = round % 2 ? 5 : 1;
+      std::vector<SDL_RECT> clips;
+      for (int i = 0; i < 4; ++i) {
+        const int x = static_cast<int>(rng() % 380), y = static_cast<int>(rng() % 380);
+        clips.push_back(
+            SDL_RECT{x, y, x + 20 + static_cast<int>(rng() % 120), y + 20 + static_cast<int>(rng() % 120)});
+      }
+      DCWithClips(clips);
+      UseColours(Rgb(255, 255, 255), Rgb(255, 200, 0), width, 0);
+      const Uint32 bg = SDL_MapRGB(s_->format, 10, 20, 30);
+      Clear(bg);
+      p.draw(dc_);
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 800; ++x) {
+          bool inside = false;
+          for (const SDL_RECT &c : clips) inside |= x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
+          const bool changed = GetPixel(s_, x, y) != bg;
+          ASSERT_TRUE(inside || !changed) << p.name << " width " << width << " at " << x << "," << y;
+          changedInside += changed;
+        }
+    }
+    EXPECT_GT(changedInside, 0) << p.name << " never drew inside its clips";
+  }
+}
+
+TEST_P(DrawTest, WindowDCStaysOffTopmostWindowsAndPaintDCOffUnrequestedArea) {
+  HSDLWND top = Ctrl("T", 0, 100, 100, 50, 50, SDL_WS_VISIBLE | SDL_WS_TOPMOST);
+  RunUntilIdle();
+  const Uint32 bg = SDL_MapRGB(s_->format, 0, 0, 0), fill = SDL_MapRGB(s_->format, 0, 255, 0);
+  Clear(bg);
+  HSDLDC dc = SDL_GetDC(m_);
+  SDL_SetBrushColor(dc, Rgb(0, 255, 0));
+  SDL_FillBox(dc, 0, 0, 799, 479);
+  SDL_ReleaseDC(dc);
+  EXPECT_EQ(bg, GetPixel(s_, 120, 120)) << "under the topmost window";
+  EXPECT_EQ(fill, GetPixel(s_, 99, 120));
+  EXPECT_EQ(fill, GetPixel(s_, 150, 150));
+
+  // A paint DC takes the invalid rectangles as its clip list.
+  Clear(bg);
+  B(m_).onMessage = [](HSDLWND w, int msg, SDL_WPARAM, SDL_LPARAM) {
+    if (msg != SDL_MSG_PAINT) return;
+    HSDLDC pdc = SDL_BeginPaint(w);
+    SDL_SetBrushColor(pdc, Rgb(0, 255, 0));
+    SDL_FillBox(pdc, 0, 0, 799, 479);
+    SDL_EndPaint(pdc, w);
+  };
+  SDL_Rect rc{300, 300, 20, 10};
+  SDL_InvalidateRect(m_, &rc, TRUE);
+  RunUntilIdle();
+  int changed = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 800; ++x) changed += GetPixel(s_, x, y) != bg;
+  EXPECT_EQ(20 * 10, changed);
+  EXPECT_EQ(fill, GetPixel(s_, 300, 300));
+  B(m_).onMessage = nullptr;
+  (void)top;
+}
+
+TEST_P(DrawTest, ChildDCIsClippedToItsParentAndOffsetToIt) {
+  HSDLWND a = Ctrl("A", m_, 100, 100, 50, 50);
+  HSDLWND a1 = Ctrl("A1", a, 40, 40, 30, 30);  // sticks out of A
+  RunUntilIdle();
+  const Uint32 bg = SDL_MapRGB(s_->format, 0, 0, 0), fill = SDL_MapRGB(s_->format, 255, 0, 0);
+  Clear(bg);
+  HSDLDC dc = SDL_GetDC(a1);
+  SDL_SetBrushColor(dc, Rgb(255, 0, 0));
+  SDL_FillBox(dc, -100, -100, 200, 200);
+  SDL_ReleaseDC(dc);
+  int changed = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 800; ++x) changed += GetPixel(s_, x, y) != bg;
+  EXPECT_EQ(10 * 10, changed);
+  EXPECT_EQ(fill, GetPixel(s_, 140, 140));
+  EXPECT_EQ(fill, GetPixel(s_, 149, 149));
+}
+
+TEST_P(DrawTest, PrivateSurfaceDCDrawsThereAndReportsTheUpdate) {
+  HSDLWND p = Ctrl("P", m_, 10, 10, 100, 80, SDL_WS_VISIBLE | SDL_WS_PRIVATESURFACE);
+  HSDLWND child = Ctrl("C", p, 20, 20, 30, 30);
+  RunUntilIdle();
+  SDL_Surface *priv = SDL_GetPrivateSurface(p);
+  ASSERT_NE(nullptr, priv);
+  const Uint32 bg = SDL_MapRGB(s_->format, 0, 0, 0);
+  Clear(bg);
+  SDL_FillRect(priv, nullptr, SDL_MapRGB(priv->format, 0, 0, 0));
+  ClearLog();
+  SDL_InvalidateRect(child, nullptr, TRUE);
+  B(child).onMessage = [](HSDLWND w, int msg, SDL_WPARAM, SDL_LPARAM) {
+    if (msg != SDL_MSG_PAINT) return;
+    HSDLDC pdc = SDL_BeginPaint(w);
+    SDL_SetBrushColor(pdc, Rgb(0, 0, 255));
+    SDL_FillBox(pdc, 0, 0, 29, 29);
+    SDL_EndPaint(pdc, w);
+  };
+  RunUntilIdle();
+  EXPECT_EQ(SDL_MapRGB(priv->format, 0, 0, 255), GetPixel(priv, 25, 25));
+  EXPECT_EQ(bg, GetPixel(s_, 35, 35)) << "the screen is not touched";
+  int updates = 0;
+  for (const auto &r : wintest::Recorder::Get().log) updates += r.win == "P" && r.msg == SDL_MSG_SURFACE_UPDATED;
+  EXPECT_EQ(1, updates);
+  // Copy down to the drawing surface at the window's place.
+  EXPECT_EQ(1, SDL_UpdatePrivateSurface(p, TRUE));
+  EXPECT_EQ(SDL_MapRGB(s_->format, 0, 0, 255), GetPixel(s_, 35, 35));
+}
+
+/* 2 ---------------------------------------------------------------------- */
+
+TEST_P(DrawTest, InteriorsHaveTheExactBrushColour) {
+  DCWithClips({SDL_RECT{0, 0, 799, 479}});
+  const SDL_Color brush = Rgb(200, 100, 50);
+  UseColours(brush, brush);
+  const Uint32 want = SDL_MapRGB(s_->format, brush.r, brush.g, brush.b);
+  struct Case {
+    const char *name;
+    Primitive draw;
+    std::vector<SDL_Point> inside;
+  };
+  const Case cases[] = {
+      {"box", [](HSDLDC dc) { SDL_FillBox(dc, 10, 10, 100, 60); }, {{10, 10}, {100, 60}, {50, 30}}},
+      {"circle", [](HSDLDC dc) { SDL_FillCircle(dc, 200, 200, 99, 60); }, {{200, 200}, {250, 200}, {200, 145}}},
+      {"ellipse", [](HSDLDC dc) { SDL_FillEllipse(dc, 400, 200, 80, 40); }, {{400, 200}, {470, 200}, {400, 235}}},
+      {"rounded", [](HSDLDC dc) { SDL_FillRound(dc, 500, 20, 200, 100, 20); }, {{510, 60}, {600, 22}, {690, 110}}},
+      {"sector", [](HSDLDC dc) { SDL_FillSector(dc, 200, 400, 20, 70, 0.0f, kPi / 2); }, {{240, 430}, {230, 410}}},
+      {"pie", [](HSDLDC dc) { SDL_FillSector(dc, 400, 400, 0, 70, kPi, kPi / 2); }, {{380, 380}, {400, 400}}},
+      {"polygon",
+       [](HSDLDC dc) {
+         const SDL_Point pts[] = {{600, 300}, {780, 320}, {700, 460}};
+         SDL_FillPloygon(dc, pts, 3);
+       },
+       {{690, 360}, {700, 400}}},
+  };
+  for (const Case &c : cases) {
+    Clear(SDL_MapRGB(s_->format, 0, 0, 0));
+    c.draw(dc_);
+    for (const SDL_Point &p : c.inside) EXPECT_EQ(want, GetPixel(s_, p.x, p.y)) << c.name << " at " << p.x << "," << p.y;
+  }
+}
+
+/* 3 ---------------------------------------------------------------------- */
+
+class AreaTest : public DrawTest {};
+
+TEST_P(AreaTest, CoveredAreaMatchesTheAnalyticArea) {
+  DCWithClips({SDL_RECT{0, 0, 799, 479}});
+  const SDL_Color white = Rgb(255, 255, 255);
+  struct Case {
+    const char *name;
+    int width;
+    Primitive draw;
+    double area;
+    double tolerance;  // relative
+  };
+  const float quarter = kPi / 2;
+  const Case cases[] = {
+      {"filled circle r40", 1, [](HSDLDC dc) { SDL_FillCircle(dc, 200, 200, 0, 40); }, kPi * 40 * 40, 0.01},
+      {"circle r60 w1", 1, [](HSDLDC dc) { SDL_DrawCircle(dc, 200, 200, 60); }, kPi * (60 * 60 - 59 * 59), 0.06},
+      {"circle r60 w4", 4, [](HSDLDC dc) { SDL_DrawCircle(dc, 200, 200, 60); }, kPi * (60 * 60 - 56 * 56), 0.04},
+      {"circle r60 w12", 12, [](HSDLDC dc) { SDL_DrawCircle(dc, 200, 200, 60); }, kPi * (60 * 60 - 48 * 48), 0.03},
+      {"arc quarter r80 w10", 10, [quarter](HSDLDC dc) { SDL_DrawArc(dc, 200, 200, 80, 0.0f, quarter); },
+       kPi * (80 * 80 - 70 * 70) / 4, 0.04},
+      {"sector 60-30 sixth", 1, [](HSDLDC dc) { SDL_FillSector(dc, 200, 200, 30, 60, 0.5f, kPi / 3); },
+       kPi * (60 * 60 - 30 * 30) / 6, 0.04},
+      {"filled ellipse 60x30", 1, [](HSDLDC dc) { SDL_FillEllipse(dc, 200, 200, 60, 30); }, kPi * 60 * 30, 0.02},
+      {"filled rounded 120x80 k16", 1, [](HSDLDC dc) { SDL_FillRound(dc, 140, 160, 120, 80, 16); },
+       120.0 * 80 - (4 - kPi) * 15 * 15, 0.02},
+      {"triangle", 1,
+       [](HSDLDC dc) {
+         const SDL_Point pts[] = {{120, 120}, {280, 130}, {150, 280}};
+         SDL_FillPloygon(dc, pts, 3);
+       },
+       0.5 * std::fabs((280.0 - 120) * (280 - 120) - (150.0 - 120) * (130 - 120)), 0.02},
+  };
+  for (const Case &c : cases) {
+    UseColours(white, white, c.width);
+    Clear(SDL_MapRGB(s_->format, 0, 0, 0));
+    c.draw(dc_);
+    const double got = CoveredArea(100, 100, 300, 300);
+    EXPECT_NEAR(c.area, got, c.area * c.tolerance) << c.name;
+  }
+}
+
+TEST_P(AreaTest, CirclesAndEllipsesAreSymmetric) {
+  DCWithClips({SDL_RECT{0, 0, 799, 479}});
+  const SDL_Color white = Rgb(255, 255, 255);
+  const Primitive shapes[] = {
+      [](HSDLDC dc) { SDL_FillCircle(dc, 200, 200, 0, 37); },
+      [](HSDLDC dc) { SDL_DrawCircle(dc, 200, 200, 53); },
+      [](HSDLDC dc) { SDL_Ellipse(dc, 200, 200, 70, 33); },
+      [](HSDLDC dc) { SDL_FillEllipse(dc, 200, 200, 41, 66); },
+  };
+  int idx = 0;
+  for (const Primitive &draw : shapes) {
+    UseColours(white, white, 3);
+    Clear(SDL_MapRGB(s_->format, 0, 0, 0));
+    draw(dc_);
+    for (int dy = -80; dy <= 80; ++dy)
+      for (int dx = -80; dx <= 80; ++dx) {
+        const Uint32 p = GetPixel(s_, 200 + dx, 200 + dy);
+        ASSERT_EQ(p, GetPixel(s_, 200 - dx, 200 + dy)) << "shape " << idx << " mirror x at " << dx << "," << dy;
+        ASSERT_EQ(p, GetPixel(s_, 200 + dx, 200 - dy)) << "shape " << idx << " mirror y at " << dx << "," << dy;
+        if (idx < 2) {
+          ASSERT_EQ(p, GetPixel(s_, 200 + dy, 200 + dx)) << "shape " << idx << " transposed";
+        }
+      }
+    ++idx;
+  }
+}
+
+TEST_P(AreaTest, ArcOfFullSweepIsAnAlmostClosedRing) {
+  DCWithClips({SDL_RECT{0, 0, 799, 479}});
+  const SDL_Color white = Rgb(255, 255, 255);
+  UseColours(white, white, 6);
+  Clear(SDL_MapRGB(s_->format, 0, 0, 0));
+  SDL_DrawArc(dc_, 200, 200, 80, 0.0f, 2 * kPi + 1.0f);
+  const double ring = kPi * (80 * 80 - 74 * 74);
+  EXPECT_NEAR(ring, CoveredArea(100, 100, 300, 300), ring * 0.04);
+}
+
+TEST_P(AreaTest, SectorWithEqualRadiiDrawsOnlySoftEdges) {
+  DCWithClips({SDL_RECT{0, 0, 799, 479}});
+  const SDL_Color white = Rgb(255, 255, 255);
+  UseColours(white, white);
+  Clear(SDL_MapRGB(s_->format, 0, 0, 0));
+  SDL_FillSector(dc_, 200, 200, 60, 60, 0.0f, kPi);
+  double maxCov = 0;
+  for (int y = 100; y <= 300; ++y)
+    for (int x = 100; x <= 300; ++x) maxCov = std::max(maxCov, Coverage(x, y));
+  EXPECT_GT(maxCov, 0.0);
+  EXPECT_LE(maxCov, 0.51);
+}
+
+TEST_P(DrawTest, DashMaskAlternatesEightOffEightOn) {
+  DCWithClips({SDL_RECT{0, 0, 799, 479}});
+  UseColours(Rgb(255, 255, 255), Rgb(0, 0, 0), 1, 0xFF00FF00u);
+  const Uint32 bg = SDL_MapRGB(s_->format, 0, 0, 0);
+  Clear(bg);
+  SDL_MoveTo(dc_, 0, 10);
+  SDL_LineTo(dc_, 127, 10);
+  SDL_MoveTo(dc_, 20, 0);
+  SDL_LineTo(dc_, 20, 127);
+  for (int v = 0; v < 128; ++v) {
+    const bool on = (v / 8) % 2 == 1;
+    if (v != 20) {
+      EXPECT_EQ(on, GetPixel(s_, v, 10) != bg) << "horizontal " << v;
+    }
+    if (v != 10) {
+      EXPECT_EQ(on, GetPixel(s_, 20, v) != bg) << "vertical " << v;
+    }
+  }
+  // A sloped line counts steps from its start.
+  Clear(bg);
+  SDL_MoveTo(dc_, 300, 100);
+  SDL_LineTo(dc_, 427, 110);
+  for (int k = 0; k < 128; ++k) {
+    bool any = false;
+    for (int y = 95; y <= 115; ++y) any |= GetPixel(s_, 300 + k, y) != bg;
+    EXPECT_EQ((k / 8) % 2 == 1, any) << "step " << k;
+  }
+}
+
+TEST_P(DrawTest, RectangleBandsFollowThePenWidth) {
+  DCWithClips({SDL_RECT{0, 0, 799, 479}});
+  const Uint32 bg = SDL_MapRGB(s_->format, 0, 0, 0);
+  for (int width : {1, 4}) {
+    UseColours(Rgb(255, 255, 255), Rgb(0, 0, 0), width);
+    Clear(bg);
+    SDL_Rectangle(dc_, 100, 100, 200, 160);
+    const int w2 = width >> 1;
+    for (int y = 90; y <= 170; ++y)
+      for (int x = 90; x <= 210; ++x) {
+        const bool inOuter = x >= 100 - w2 && x <= 200 + w2 && y >= 100 - w2 && y <= 160 + w2;
+        const bool inInner = x > 100 + w2 && x < 200 - w2 && y > 100 + w2 && y < 160 - w2;
+        ASSERT_EQ(inOuter && !inInner, GetPixel(s_, x, y) != bg) << "width " << width << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST_P(DrawTest, ThickLinesHaveTheirWidth) {
+  DCWithClips({SDL_RECT{0, 0, 799, 479}});
+  const Uint32 bg = SDL_MapRGB(s_->format, 0, 0, 0);
+  for (int width : {1, 3, 5, 9}) {
+    UseColours(Rgb(255, 255, 255), Rgb(0, 0, 0), width);
+    Clear(bg);
+    SDL_MoveTo(dc_, 100, 200);
+    SDL_LineTo(dc_, 300, 200);
+    int thick = 0;
+    for (int y = 180; y <= 220; ++y) thick += GetPixel(s_, 200, y) != bg;
+    EXPECT_EQ(width == 1 ? 1 : 2 * (width / 2) + 1, thick) << "width " << width;
+  }
+}
+
+TEST_P(DrawTest, CheckReginDirtyNeedsAPositiveOverlap) {
+  DCWithClips({SDL_RECT{10, 10, 20, 20}});
+  EXPECT_EQ(1, SDL_CheckReginDirty(dc_, 15, 15, 30, 30));
+  EXPECT_EQ(-1, SDL_CheckReginDirty(dc_, 20, 10, 30, 20)) << "touching an edge only";
+  EXPECT_EQ(-1, SDL_CheckReginDirty(dc_, 40, 40, 50, 50));
+  EXPECT_EQ(1, SDL_PtInClips(dc_, 20, 20));
+  EXPECT_EQ(0, SDL_PtInClips(dc_, 21, 20));
+  SDL_RECT q{0, 0, 15, 12};
+  SDL_RECT *parts = nullptr;
+  EXPECT_EQ(1, SDL_RectInClips2(dc_, &q, &parts));
+  ASSERT_NE(nullptr, parts);
+  const SDL_RECT want{10, 10, 15, 12};
+  EXPECT_TRUE(SDL_EqualRectEx(&want, &q));
+  free(parts);
+}
+
+/* 4 ---------------------------------------------------------------------- */
+
+TEST_P(DrawTest, NestedSelectionsRestoreWhatWasSelectedBefore) {
+  DCWithClips({SDL_RECT{0, 0, 799, 479}});
+  Inner_DC *dc = reinterpret_cast<Inner_DC *>(dc_);
+  const Uint32 original = dc->curpen.color;
+  HSDLPEN red = SDL_CreatePen(dc_, 0, 0, Rgb(255, 0, 0), 2);
+  HSDLPEN blue = SDL_CreatePen(dc_, 0, 0, Rgb(0, 0, 255), 3);
+  HSDLPEN saved1 = SDL_SelectPen(dc_, red);
+  HSDLPEN saved2 = SDL_SelectPen(dc_, blue);
+  EXPECT_EQ(SDL_MapRGB(s_->format, 0, 0, 255), dc->curpen.color);
+  SDL_SelectPen(dc_, saved2);
+  EXPECT_EQ(SDL_MapRGB(s_->format, 255, 0, 0), dc->curpen.color);
+  EXPECT_EQ(2, dc->curpen.width);
+  SDL_SelectPen(dc_, saved1);
+  EXPECT_EQ(original, dc->curpen.color);
+  SDL_DeletePen(red);
+  SDL_DeletePen(blue);
+
+  const Uint32 originalBrush = dc->curbrush.color;
+  HSDLBRUSH green = SDL_CreateBrush(dc_, 0, 0, Rgb(0, 255, 0));
+  HSDLBRUSH b1 = SDL_SelectBrush(dc_, green);
+  HSDLBRUSH b2 = SDL_SelectBrush(dc_, green);
+  SDL_SelectBrush(dc_, b2);
+  SDL_SelectBrush(dc_, b1);
+  EXPECT_EQ(originalBrush, dc->curbrush.color);
+  SDL_DeleteBrush(green);
+
+  Inner_FONT big{};
+  big.fontslot = big.asciislot = 255;  // not opened
+  big.size = 32;
+  big.charspace = 7;
+  const uint16_t originalSize = dc->curfont.size;
+  HSDLFONT f1 = SDL_SelectFont(dc_, reinterpret_cast<HSDLFONT>(&big));
+  Inner_FONT small = big;
+  small.size = 10;
+  HSDLFONT f2 = SDL_SelectFont(dc_, reinterpret_cast<HSDLFONT>(&small));
+  EXPECT_EQ(32 * 7 / 14, dc->charspace) << "from the font being replaced";
+  SDL_SelectFont(dc_, f2);
+  EXPECT_EQ(32, dc->curfont.size);
+  SDL_SelectFont(dc_, f1);
+  EXPECT_EQ(originalSize, dc->curfont.size);
+}
+
+TEST_P(DrawTest, ColourSettersMapAndReturnTheOldColour) {
+  DCWithClips({SDL_RECT{0, 0, 799, 479}});
+  SetPenColor(dc_, 0xFF102030);
+  const DWORD old = SetPenColor(dc_, 0xFFFFFFFF);
+  const SDL_Color back = SDL_MapARGBPixelColor(old);
+  EXPECT_NEAR(0x10, back.r, 8);
+  EXPECT_NEAR(0x20, back.g, 4);
+  EXPECT_NEAR(0x30, back.b, 8);
+  const SDL_Color c = SDL_MapARGBPixelColor(0x80FF4020);
+  EXPECT_EQ(0xFF, c.r);
+  EXPECT_EQ(0x40, c.g);
+  EXPECT_EQ(0x20, c.b);
+  EXPECT_EQ(0x80, c.unused);
+}
+
+TEST_P(DrawTest, PaintWithNothingInvalidDrawsNothing) {
+  const Uint32 bg = SDL_MapRGB(s_->format, 0, 0, 0);
+  Clear(bg);
+  HSDLDC dc = SDL_BeginPaint(m_);
+  ASSERT_NE(0u, dc);
+  EXPECT_EQ(0, reinterpret_cast<Inner_DC *>(dc)->clipnum);
+  SDL_SetBrushColor(dc, Rgb(255, 255, 255));
+  SDL_FillBox(dc, 0, 0, 799, 479);
+  SDL_FillCircle(dc, 100, 100, 0, 50);
+  SDL_EndPaint(dc, m_);
+  for (int y = 0; y < 480; y += 7)
+    for (int x = 0; x < 800; x += 7) ASSERT_EQ(bg, GetPixel(s_, x, y));
+}
+
+TEST_P(DrawTest, DarkScreenKeepsTheFrameBufferUntilWoken) {
+  SDL_Surface *v = SDL_GetVideoSurface();
+  Clear(SDL_MapRGB(s_->format, 0, 0, 0));
+  SDL_SwapDC(0);
+  gScreenRest.screen_on = 0;
+  SDL_FillRect(s_, nullptr, SDL_MapRGB(s_->format, 255, 255, 255));
+  SDL_SwapDC(0);
+  EXPECT_EQ(SDL_MapRGB(v->format, 0, 0, 0), GetPixel(v, 5, 5)) << "frame buffer untouched while dark";
+  gScreenRest.screen_on = 1;
+  SDL_SwapDC(0);
+  EXPECT_EQ(SDL_MapRGB(v->format, 255, 255, 255), GetPixel(v, 5, 5));
+}
+
+TEST_P(DrawTest, FontReferencesOfWindowsAndDCsAreBalanced) {
+  ASSERT_EQ(0, SDL_InitFont());
+  ASSERT_EQ(0, SDL_LoadFontFamily(SDL_FTTF, 0, "latin", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  auto refs = [] {
+    int total = 0;
+    for (int i = 0; i < SDL_FONT_SLOTS; ++i)
+      if (const FontSlotInfo *slot = SDL_FontSlotInfo(0, i)) total += slot->ref.ref;
+    return total;
+  };
+  const int before = refs();
+  HSDLWND a = Ctrl("A", m_, 0, 0, 50, 50);
+  EXPECT_EQ(before + 1, refs()) << "the window holds its default font";
+  HSDLDC dc = SDL_GetDC(a);
+  EXPECT_EQ(before + 2, refs());
+  Inner_FONT other{};
+  SDL_CreateFont2(&other, 0, 31, 0, 0);
+  HSDLFONT saved = SDL_SelectFont(dc, reinterpret_cast<HSDLFONT>(&other));
+  HSDLFONT saved2 = SDL_SelectFont(dc, reinterpret_cast<HSDLFONT>(&other));
+  SDL_SelectFont(dc, saved2);
+  SDL_SelectFont(dc, saved);
+  EXPECT_EQ(SDL_GetDefaultFontSize(), reinterpret_cast<Inner_FONT *>(SDL_GetDCFont(dc))->size);
+  SDL_ReleaseDC(dc);
+  SDL_ReleaseFontRecord(&other);
+  EXPECT_EQ(before + 1, refs());
+  SDL_DestoryWindow(a);
+  EXPECT_EQ(before, refs()) << "freeing the window releases its font";
+  SDL_UnInitFont();
+}
+
+/* 6 ---------------------------------------------------------------------- */
+
+TEST_P(DrawTest, ScreenSizeAndSystemColoursFollowTheScreen) {
+  int w = 0, h = 0, bpp = 0;
+  EXPECT_EQ(1, SDL_GetScreenInfo(&w, &h, &bpp));
+  EXPECT_EQ(800, w);
+  EXPECT_EQ(480, h);
+  EXPECT_EQ(GetParam(), bpp);
+  EXPECT_EQ(SDL_MapRGB(s_->format, 0xFF, 0, 0), gSdlPixelColor[12]);
+  EXPECT_EQ(0, gSdlSystemColor[0].unused);
+  EXPECT_EQ(255, gSdlSystemColor[16].unused);
+  EXPECT_EQ(0xFFCE2418u, gSdlPixelWindowElementColor[2]);
+  for (int i = 0; i < SDL_SYSCURSOR_COUNT; ++i) EXPECT_NE(0u, SDL_GetSystemCursor(i)) << "slot " << i;
+  EXPECT_EQ(SDL_GetSystemCursor(0), SDL_GetDefaultCursor());
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DrawTest, ::testing::Values(16, 32));
+INSTANTIATE_TEST_SUITE_P(Depth32, AreaTest, ::testing::Values(32));
+
+/* 5 ---------------------------------------------------------------------- */
+
+struct RotationCase {
+  int bpp;
+  int rotate;
+};
+
+class RotationTest : public ::testing::TestWithParam<RotationCase> {
+ protected:
+  void SetUp() override {
+    const std::string screen = "800x480x" + std::to_string(GetParam().bpp);
+    setenv("PANEL_SCREEN", screen.c_str(), 1);
+    setenv("SDL_SCREEN_ROTATE", std::to_string(GetParam().rotate).c_str(), 1);
+    ASSERT_EQ(0, SDL_InitDC());
+  }
+  void TearDown() override {
+    SDL_UnInitDC();
+    unsetenv("PANEL_SCREEN");
+    unsetenv("SDL_SCREEN_ROTATE");
+  }
+};
+
+TEST_P(RotationTest, KnownPixelsLandWhereTheRotationPutsThem) {
+  const int rot = GetParam().rotate;
+  SDL_Surface *s = SDL_GetScreenSurface();
+  SDL_Surface *v = SDL_GetVideoSurface();
+  int w = 0, h = 0;
+  SDL_GetScreenInfo(&w, &h, nullptr);
+  const bool transposed = rot == 90 || rot == 270;
+  EXPECT_EQ(transposed ? 480 : 800, w);
+  EXPECT_EQ(transposed ? 800 : 480, h);
+  SDL_FillRect(s, nullptr, 0);
+  const Uint32 mark = SDL_MapRGB(s->format, 255, 255, 255), mark2 = SDL_MapRGB(s->format, 255, 0, 0);
+  PutPixel(s, 0, 0, mark);
+  PutPixel(s, 7, 3, mark2);
+  SDL_SwapDC(0);
+  auto where = [&](int x, int y) -> SDL_Point {
+    switch (rot) {
+      case 90: return {y, w - 1 - x};
+      case 180: return {w - 1 - x, h - 1 - y};
+      case 270: return {h - 1 - y, x};
+      default: return {x, y};
+    }
+  };
+  const SDL_Point p0 = where(0, 0), p1 = where(7, 3);
+  EXPECT_EQ(mark, GetPixel(v, p0.x, p0.y));
+  EXPECT_EQ(mark2, GetPixel(v, p1.x, p1.y));
+  if (rot == 90) {
+    EXPECT_TRUE(p0.x == 0 && p0.y == 479);
+  }
+  int lit = 0;
+  for (int y = 0; y < v->h; ++y)
+    for (int x = 0; x < v->w; ++x) lit += GetPixel(v, x, y) != 0;
+  EXPECT_EQ(2, lit);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllRotations, RotationTest,
+                         ::testing::Values(RotationCase{16, 0}, RotationCase{16, 90}, RotationCase{16, 180},
+                                           RotationCase{16, 270}, RotationCase{32, 0}, RotationCase{32, 90},
+                                           RotationCase{32, 180}, RotationCase{32, 270}));
+
+TEST(DrawInit, WithoutVideoReportsAndKeepsTheProcessAlive) {
+  ASSERT_EQ(nullptr, SDL_GetVideoSurface());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(-2, Draw_Init());
+  EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Video Surface not found"));
+}
+
+TEST(Cursors, ResourceBitmapGivesCursorsAndAMissingOneSaysSo) {
+  paneltest::TempRoot root;
+  setenv("PANEL_SCREEN", "320x240x16", 1);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(0, SDL_InitDC());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, err.find("uicursor.bmp")) << "a missing resource is reported";
+  for (int i = 0; i < SDL_SYSCURSOR_COUNT; ++i) EXPECT_NE(0u, SDL_GetSystemCursor(i));
+  // With the project's resource file in place, its cursors are loaded.
+  const char *build = getenv("PANEL_BUILD_DIR");
+  std::string bytes;
+  if (build) {
+    if (FILE *f = fopen((std::string(build) + "/share/VID_AR/res/uicursor.bmp").c_str(), "rb")) {
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+      fclose(f);
+    }
+  }
+  int loaded = -1;
+  if (!bytes.empty()) {
+    root.WriteFile("/usr/share/VID_AR/res/uicursor.bmp", bytes);
+    loaded = InitSystemCursor();
+  }
+  SDL_UnInitDC();
+  unsetenv("PANEL_SCREEN");
+  ASSERT_FALSE(bytes.empty()) << "the build's resource file share/VID_AR/res/uicursor.bmp";
+  EXPECT_EQ(17, loaded);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// Invalidation: the producer side of the paint pass. Adds areas to the
+// invalid regions of windows, clipped to what can be seen (the surface and
+// the main window's display region), pushed down to children, and repaints
+// the siblings of transparent windows.
+//
+// Touches only invalid regions and the queue's needs-painting bit, under
+// the desktop lock. Never calls window procedures.
+//
+// No area is ever dropped: pieces beyond the per-call limit and regions that
+// grow too fragmented are merged into bounding rectangles instead.
+#include <vector>
+
+#include "windowing/window_internal.h"
+
+using fenestra::AsCtrl;
+using fenestra::H;
+using fenestra::Valid;
+using fenestra::W;
+
+namespace {
+
+constexpr int kMaxPieces = 100;
+
+bool IsScrollBarChild(const Inner_Window *parent, const Inner_Window *c) {
+  if (c->wndtype != SDL_WNDTYPE_CONTROL) return false;
+  const DWORD id = fenestra::AsCtrl(const_cast<Inner_Window *>(c))->ctrlid;
+  return (id == SDL_IDC_VSCROLL && (parent->wndstyle & SDL_WS_VSCROLL)) ||
+         (id == SDL_IDC_HSCROLL && (parent->wndstyle & SDL_WS_HSCROLL));
+}
+
+// Adds one piece (window coordinates) to a window and its children. Scroll
+// bar children take the part that falls on them; the window keeps the rest.
+void AddPiece(Inner_Window *w, const SDL_RECT &piece) {
+  std::vector<SDL_RECT> own{piece};
+  for (Inner_Window *c = w->firstchild; c; c = c->nextsibling) {
+    if (!fenestra::IsVisible(c) || fenestra::IsFrozen(c) || (c->wndstyle & SDL_WS_PRIVATESURFACE)) continue;
+    const SDL_RECT area = fenestra::AreaInParent(c);
+    SDL_RECT overlap;
+    if (!SDL_IntersectRECT(&overlap, &piece, &area)) continue;
+    if (c->InvRgn.type != 1) {
+      SDL_RECT local = overlap;
+      SDL_OffsetRECT(&local, -c->x, -c->y);
+      AddPiece(c, local);
+    }
+    if (IsScrollBarChild(w, c)) {
+      std::vector<SDL_RECT> rest;
+      for (const SDL_RECT &r : own) {
+        SDL_RECT out[4];
+        const int n = SDL_SubtractRectEx(out, &r, &area);
+        if (n < 0)
+          rest.push_back(r);
+        else
+          rest.insert(rest.end(), out, out + n);
+      }
+      own.swap(rest);
+    }
+  }
+  for (const SDL_RECT &r : own) fenestra::AddInvalidRect(&w->InvRgn, r);
+}
+
+}  // namespace
+
+namespace fenestra {
+
+int InnerInvalidateRect(Inner_Window *w, const SDL_RECT &rect) {
+  if (!w || !IsVisible(w) || IsFrozen(w) || w->InvRgn.type == 1) return -1;
+  int ox, oy;
+  ScreenOffset(w, &ox, &oy);
+  SDL_Surface *s = NearestSurface(w);
+  if (!s) return -1;
+  const SDL_RECT own{0, 0, w->w - 1, w->h - 1};
+  const SDL_RECT onSurface{-ox, -oy, s->w - 1 - ox, s->h - 1 - oy};
+  SDL_RECT rc;
+  if (!SDL_IntersectRECT(&rc, &own, &onSurface)) return -1;
+  if (!SDL_IntersectRECT(&rc, &rc, &rect)) return -1;
+
+  std::vector<SDL_RECT> pieces;
+  Inner_MainWindow *mw = EnclosingMainWindow(w);
+  if (mw) {
+    const INVRGN &disp = mw->dispRgn;
+    if (disp.rgn.rnum == 0) return -1;
+    if (disp.type != 1) {
+      SDL_RECT merged{0, 0, -1, -1};
+      for (int i = 0; i < disp.rgn.rnum; ++i) {
+        SDL_RECT d = disp.rgn.rects[i];
+        SDL_OffsetRECT(&d, -ox, -oy);
+        SDL_RECT part;
+        if (!SDL_IntersectRECT(&part, &d, &rc)) continue;
+        if (static_cast<int>(pieces.size()) < kMaxPieces - 1) {
+          pieces.push_back(part);
+        } else if (SDL_IsRECTEmpty(&merged)) {
+          merged = part;
+        } else {
+          SDL_GetBoundRect(&merged, &merged, &part);
+        }
+      }
+      if (!SDL_IsRECTEmpty(&merged)) pieces.push_back(merged);
+      if (pieces.empty()) return -1;
+    } else {
+      pieces.push_back(rc);
+    }
+  } else {
+    pieces.push_back(rc);
+  }
+  for (const SDL_RECT &p : pieces) AddPiece(w, p);
+  MarkNeedsPaint();
+  return 0;
+}
+
+}  // namespace fenestra
+
+PANEL_EXTERN_C PANEL_API int SDL_InvalidateRect(HSDLWND hwnd, const SDL_Rect *rect, BOOL /*berase: always erase*/) {
+  Inner_Window *w = W(hwnd);
+  if (!Valid(w)) return -1;
+  SDL_LockDesktop();
+  SDL_RECT rc = rect ? fenestra::FromSdlRect(*rect) : SDL_RECT{0, 0, w->w - 1, w->h - 1};
+  const SDL_RECT own{0, 0, w->w - 1, w->h - 1};
+  if (SDL_IntersectRECT(&rc, &rc, &own)) {
+    Inner_Window *p = w->parent;
+    if (!p) {
+      // Parentless windows (main, topmost) have no siblings to walk; a
+      // transparent one repaints only itself.
+      fenestra::InnerInvalidateRect(w, rc);
+    } else {
+      SDL_OffsetRECT(&rc, w->x, w->y);
+      Inner_Window *start = (w->extrastyle & SDL_WS_EX_TRANSPARENT) ? p->firstchild : w;
+      for (Inner_Window *s = start; s; s = s->nextsibling) {
+        const SDL_RECT area = fenestra::AreaInParent(s);
+        SDL_RECT d;
+        if (!SDL_IntersectRECT(&d, &rc, &area)) continue;
+        SDL_OffsetRECT(&d, -s->x, -s->y);
+        fenestra::InnerInvalidateRect(s, d);
+      }
+    }
+  }
+  SDL_UnlockDesktop();
+  return 0;
+}

@@ -1,0 +1,243 @@
+// The screen: SDL video start-up and shut-down, the off-screen drawing
+// surface that every window paints on, its transfer to the video surface,
+// and private surfaces of windows.
+//
+// Owns the drawing surface and the video-surface pointer. Painting never
+// touches the video surface; only SDL_SwapDC copies a finished frame there.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/services/screen_rest.h"
+#include "windowing/dc_internal.h"
+
+PANEL_API int gScreenRotate = 0;
+PANEL_API int gDefaultFontSize = 20;
+
+namespace {
+
+SDL_Surface *g_drawSurface = nullptr;  // off-screen drawing surface
+SDL_Surface *g_videoSurface = nullptr; // surface returned by SDL_SetVideoMode
+
+// Rotated pixel copy for one pixel size and angle, in square tiles so that
+// both the rows read and the columns written stay in cache. Source (x, y)
+// goes to   90: (y, W-1-x)   180: (W-1-x, H-1-y)   270: (H-1-y, x)
+template <typename Pixel, int Rot>
+void RotateTiles(const SDL_Surface *src, SDL_Surface *dst) {
+  constexpr int kTile = 32;
+  const int W = src->w, H = src->h;
+  // Rotated targets are exactly the transposed (90/270) or same (180) size.
+  if ((Rot == 180 && (dst->w != W || dst->h != H)) || (Rot != 180 && (dst->w != H || dst->h != W))) return;
+  const auto *sp = static_cast<const Uint8 *>(src->pixels);
+  auto *dp = static_cast<Uint8 *>(dst->pixels);
+  const int dpitch = dst->pitch;
+  for (int ty = 0; ty < H; ty += kTile)
+    for (int tx = 0; tx < W; tx += kTile) {
+      const int ye = ty + kTile < H ? ty + kTile : H, xe = tx + kTile < W ? tx + kTile : W;
+      for (int y = ty; y < ye; ++y) {
+        const auto *s = reinterpret_cast<const Pixel *>(sp + y * src->pitch);
+        for (int x = tx; x < xe; ++x) {
+          Uint8 *d;
+          if (Rot == 90)
+            d = dp + (W - 1 - x) * dpitch + y * static_cast<int>(sizeof(Pixel));
+          else if (Rot == 180)
+            d = dp + (H - 1 - y) * dpitch + (W - 1 - x) * static_cast<int>(sizeof(Pixel));
+          else
+            d = dp + x * dpitch + (H - 1 - y) * static_cast<int>(sizeof(Pixel));
+          *reinterpret_cast<Pixel *>(d) = s[x];
+        }
+      }
+    }
+}
+
+template <typename Pixel>
+void RotateTyped(const SDL_Surface *src, SDL_Surface *dst, int rotate) {
+  if (rotate == 90)
+    RotateTiles<Pixel, 90>(src, dst);
+  else if (rotate == 180)
+    RotateTiles<Pixel, 180>(src, dst);
+  else
+    RotateTiles<Pixel, 270>(src, dst);
+}
+
+struct Pixel24 {
+  Uint8 b[3];
+};
+
+void CopyRotated(SDL_Surface *src, SDL_Surface *dst, int rotate) {
+  const int bpp = src->format->BytesPerPixel;
+  if (rotate == 0) {
+    // Row by row unless the two buffers have the same layout: never more
+    // than the narrower row or the shorter surface.
+    const int rows = src->h < dst->h ? src->h : dst->h;
+    const int cols = src->w < dst->w ? src->w : dst->w;
+    if (src->pitch == dst->pitch && src->w == dst->w) {
+      memcpy(dst->pixels, src->pixels, static_cast<size_t>(rows) * static_cast<size_t>(src->pitch));
+    } else {
+      for (int y = 0; y < rows; ++y)
+        memcpy(static_cast<Uint8 *>(dst->pixels) + y * dst->pitch, static_cast<Uint8 *>(src->pixels) + y * src->pitch,
+               static_cast<size_t>(cols) * static_cast<size_t>(bpp));
+    }
+    return;
+  }
+  switch (bpp) {
+    case 1: RotateTyped<Uint8>(src, dst, rotate); break;
+    case 2: RotateTyped<Uint16>(src, dst, rotate); break;
+    case 3: RotateTyped<Pixel24>(src, dst, rotate); break;
+    default: RotateTyped<Uint32>(src, dst, rotate); break;
+  }
+}
+
+// The display size when the video driver reports none (headless): the
+// PANEL_SCREEN variable, "WIDTHxHEIGHTxBPP", by default 800x480x16.
+void HeadlessScreen(int *w, int *h, int *bpp) {
+  *w = 800;
+  *h = 480;
+  *bpp = 16;
+  const char *env = getenv("PANEL_SCREEN");
+  int ew = 0, eh = 0, eb = 0;
+  if (env && sscanf(env, "%dx%dx%d", &ew, &eh, &eb) >= 2 && ew > 0 && eh > 0) {
+    *w = ew;
+    *h = eh;
+    if (eb == 8 || eb == 16 || eb == 24 || eb == 32) *bpp = eb;
+  }
+}
+
+void ReportVideoSurface(const SDL_Surface *v) {
+  if (v->flags & SDL_DOUBLEBUF) printf("Screen has double-buffering enabled\n");
+  printf((v->flags & SDL_HWSURFACE) ? "screen is in video memory\n" : "screen is in system memory\n");
+  if (v->flags & SDL_HWACCEL) printf("screen blit uses hardware acceleration\n");
+  if (v->flags & SDL_RLEACCEL) printf("screen blit uses RLE acceleration\n");
+}
+
+}  // namespace
+
+PANEL_EXTERN_C PANEL_API int SDL_InitDC(void) {
+  SDL_WindowInit();
+  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    fprintf(stderr, "\nSDL_Init Failed>>%s!!!", SDL_GetError());
+    return 2;
+  }
+  const SDL_VideoInfo *info = SDL_GetVideoInfo();
+  if (!info) {
+    fprintf(stderr, "\nSDL_InitDC error 1!!!");
+    return -1;
+  }
+  int w = info->current_w, h = info->current_h, bpp = info->vfmt ? info->vfmt->BitsPerPixel : 0;
+  if (w <= 0 || h <= 0) HeadlessScreen(&w, &h, &bpp);
+  printf("Current display: %dx%d, %d bits-per-pixel\n", w, h, bpp);
+  if (!gScreenDC) gScreenDC = fenestra::NewDC();
+  if (!gScreenDC) return -1;
+  const char *rot = getenv("SDL_SCREEN_ROTATE");
+  gScreenRotate = rot ? atoi(rot) : 0;
+  g_videoSurface = SDL_SetVideoMode(w, h, bpp, SDL_HWSURFACE | SDL_NOFRAME);
+  if (!g_videoSurface) {
+    printf("SDL_InitDC:::Couldn't set %dx%d video mode: %s\n", w, h, SDL_GetError());
+    return -1;
+  }
+  const SDL_PixelFormat *f = g_videoSurface->format;
+  const bool transposed = gScreenRotate == 90 || gScreenRotate == 270;
+  g_drawSurface = SDL_CreateRGBSurface(SDL_SWSURFACE, transposed ? h : w, transposed ? w : h, f->BitsPerPixel,
+                                       f->Rmask, f->Gmask, f->Bmask, f->Amask);
+  if (!g_drawSurface) return -1;
+  printf("\nbpp=%d,w=%d,h=%d,surface=%p.,pixels=%p.", f->BitsPerPixel, g_drawSurface->w, g_drawSurface->h,
+         static_cast<void *>(g_drawSurface), g_drawSurface->pixels);
+  ReportVideoSurface(g_videoSurface);
+  gScreenDC->surface = g_drawSurface;
+  gScreenDC->dbuf = g_videoSurface;
+  gScreenDC->right = g_drawSurface->w - 1;
+  gScreenDC->bottom = g_drawSurface->h - 1;
+  gScreenDC->curfont.size = 20;
+  gScreenDC->curfont.fontslot = gScreenDC->curfont.asciislot = 255;
+  SDL_ShowCursor(SDL_DISABLE);
+  gDefaultFontSize = 20;
+  InitSDLDesktopMsgqueue(200, nullptr, 0, 0, w, h);
+  InitSystemCursor();
+  InitSystemColor(g_drawSurface);
+  return 0;
+}
+
+PANEL_EXTERN_C PANEL_API void SDL_UnInitDC(void) {
+  UninitSystemCurosr();
+  CloseDesktopMsgQueue();
+  if (g_drawSurface) SDL_FreeSurface(g_drawSurface);
+  g_drawSurface = nullptr;
+  g_videoSurface = nullptr;
+  fenestra::FreeDC(gScreenDC);
+  gScreenDC = nullptr;
+  SDL_Quit();
+}
+
+PANEL_EXTERN_C PANEL_API int SDL_GetScreenInfo(int *w, int *h, int *bpp) {
+  if (!g_drawSurface) return 0;
+  if (w) *w = g_drawSurface->w;
+  if (h) *h = g_drawSurface->h;
+  if (bpp) *bpp = g_drawSurface->format->BitsPerPixel;
+  return 1;
+}
+
+PANEL_EXTERN_C PANEL_API SDL_Surface *SDL_GetScreenSurface(void) { return g_drawSurface; }
+
+PANEL_EXTERN_C PANEL_API int SDL_GetDefaultFontSize(void) { return gDefaultFontSize; }
+
+PANEL_EXTERN_C PANEL_API int SDL_SetDefaultFontSize(int size) {
+  const int old = gDefaultFontSize;
+  gDefaultFontSize = size;
+  return old;
+}
+
+PANEL_EXTERN_C PANEL_API void SDL_SwapDC(HSDLDC) {
+  if (!g_drawSurface || !g_videoSurface || !gScreenRest.screen_on) return;
+  if (gScreenRotate != 0 && gScreenRotate != 90 && gScreenRotate != 180 && gScreenRotate != 270) return;
+  if (SDL_MUSTLOCK(g_videoSurface) && SDL_LockSurface(g_videoSurface) < 0) return;
+  CopyRotated(g_drawSurface, g_videoSurface, gScreenRotate);
+  if (SDL_MUSTLOCK(g_videoSurface)) SDL_UnlockSurface(g_videoSurface);
+}
+
+PANEL_EXTERN_C PANEL_API void SDL_SwapDCEx(SDL_Surface *sur) {
+  if (!sur) {
+    SDL_SwapDC(0);
+    return;
+  }
+  if (!g_videoSurface) return;
+  SDL_SoftStretch(sur, nullptr, g_videoSurface, nullptr);
+}
+
+PANEL_EXTERN_C PANEL_API int SDL_ToggleFullScreen(void) {
+  return g_videoSurface ? SDL_WM_ToggleFullScreen(g_videoSurface) : 0;
+}
+
+PANEL_EXTERN_C PANEL_API SDL_Surface *SDL_ConvertScreenFormat(SDL_Surface *sur) {
+  if (!sur || !g_videoSurface) return sur;
+  SDL_Surface *copy = SDL_ConvertSurface(sur, g_videoSurface->format, SDL_SWSURFACE);
+  SDL_FreeSurface(sur);
+  return copy;
+}
+
+/* ---- Private surfaces ---------------------------------------------------- */
+
+PANEL_EXTERN_C PANEL_API SDL_Surface *SDL_CreatePrivateSurface(HSDLWND hwnd) {
+  Inner_Window *w = fenestra::W(hwnd);
+  if (!fenestra::Valid(w) || w->surface) return nullptr;
+  SDL_Surface *base = w->parent ? fenestra::NearestSurface(w->parent) : g_drawSurface;
+  if (!base) return nullptr;
+  const SDL_PixelFormat *f = base->format;
+  return SDL_CreateRGBSurface(SDL_SWSURFACE, w->w > 0 ? w->w : 1, w->h > 0 ? w->h : 1, f->BitsPerPixel, f->Rmask,
+                              f->Gmask, f->Bmask, f->Amask);
+}
+
+PANEL_EXTERN_C PANEL_API SDL_Surface *SDL_GetPrivateSurface(HSDLWND hwnd) {
+  Inner_Window *w = fenestra::W(hwnd);
+  return fenestra::Valid(w) ? w->surface : nullptr;
+}
+
+PANEL_EXTERN_C PANEL_API int SDL_DeletePrivateSurface(HSDLWND hwnd) {
+  Inner_Window *w = fenestra::W(hwnd);
+  if (!fenestra::Valid(w)) return -1;
+  SDL_LockDesktop();
+  SDL_Surface *s = w->surface;
+  w->surface = nullptr;
+  SDL_UnlockDesktop();
+  if (s) SDL_FreeSurface(s);
+  return 0;
+}

@@ -1,0 +1,29 @@
+// The screen: video start-up and shut-down, the off-screen drawing surface
+// every window paints on, and its transfer to the video surface.
+#pragma once
+
+#include "windowing/sdl_types.h"
+
+PANEL_BEGIN_DECLS
+
+PANEL_API extern int gScreenRotate;
+PANEL_API extern int gDefaultFontSize;
+
+/* 0 on success, 2 when SDL does not start, -1 without video. */
+PANEL_API int SDL_InitDC(void);
+PANEL_API void SDL_UnInitDC(void);
+PANEL_API int SDL_GetScreenInfo(int *w, int *h, int *bpp);
+PANEL_API SDL_Surface *SDL_GetScreenSurface(void);
+PANEL_API int SDL_GetDefaultFontSize(void);
+PANEL_API int SDL_SetDefaultFontSize(int size);
+PANEL_API void SDL_SwapDC(HSDLDC hdc);
+PANEL_API void SDL_SwapDCEx(SDL_Surface *sur);
+PANEL_API int SDL_ToggleFullScreen(void);
+PANEL_API SDL_Surface *SDL_ConvertScreenFormat(SDL_Surface *sur);
+
+/* Private surfaces of windows with SDL_WS_PRIVATESURFACE. */
+PANEL_API SDL_Surface *SDL_CreatePrivateSurface(HSDLWND hwnd);
+PANEL_API SDL_Surface *SDL_GetPrivateSurface(HSDLWND hwnd);
+PANEL_API int SDL_DeletePrivateSurface(HSDLWND hwnd);
+
+PANEL_END_DECLS
