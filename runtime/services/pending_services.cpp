@@ -5,11 +5,6 @@
 
 #define PENDING(name) PANEL_EXTERN_C PANEL_API int name(void) { return 0; }
 
-PENDING(LoadWidgetAddrMap)        // widget address map
-PENDING(InitSymbolTable)          // symbols
-PENDING(CloseSymbolTable)         // symbols
-PENDING(InitGroupTagString)       // label strings
-PENDING(CloseGroupTagString)      // label strings
 PENDING(InitAlarmDefineTable)     // alarms
 PENDING(CleanAlarmDefineTable)    // alarms
 PENDING(AlarmLoopCheck)           // alarms
