@@ -241,9 +241,6 @@ void WriteControl(const OperationState &s, uint32_t value) {
 
 }  // namespace
 
-panel::ResourceGuard::ResourceGuard() { lockPanelcore(); }
-panel::ResourceGuard::~ResourceGuard() { unlockPanelcore(); }
-
 PANEL_EXTERN_C PANEL_API int EnsureOperationTables(sqlite3 *db) {
   if (!db) return -1;
   return panel::SqliteExec(db,

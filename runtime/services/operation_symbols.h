@@ -1,29 +1,23 @@
-// Links from the operation records and users to services that may be absent
-// from a build (symbols, the widget address map): weak references, so a
-// missing service reads as "no text" / "nothing to refresh".
+// What the operation records and users take from other services: symbol
+// texts, the refresh of level-protected widgets, and the resource lock.
 #pragma once
 
-#include "runtime/platform/panel_api.h"
-
-PANEL_BEGIN_DECLS
-PANEL_API const char *GetSymbolByID(int id) __attribute__((weak));
-PANEL_API void SetWidgetAddrFlagsSafe(void) __attribute__((weak));
-PANEL_END_DECLS
+#include "runtime/panelcore.h"
+#include "runtime/services/symbols.h"
+#include "runtime/widget_notify.h"
 
 namespace panel {
 
 // Symbol text, null when the symbol table has none.
-inline const char *OperationSymbol(int id) { return GetSymbolByID ? GetSymbolByID(id) : nullptr; }
+inline const char *OperationSymbol(int id) { return GetSymbolByID(id); }
 
 // Marks the level-protected widgets of the current and previous page.
-inline void RefreshSafeWidgets() {
-  if (SetWidgetAddrFlagsSafe) SetWidgetAddrFlagsSafe();
-}
+inline void RefreshSafeWidgets() { SetWidgetAddrFlagsSafe(); }
 
 // The resource lock for a scope.
 struct ResourceGuard {
-  ResourceGuard();
-  ~ResourceGuard();
+  ResourceGuard() { lockPanelcore(); }
+  ~ResourceGuard() { unlockPanelcore(); }
   ResourceGuard(const ResourceGuard &) = delete;
   ResourceGuard &operator=(const ResourceGuard &) = delete;
 };

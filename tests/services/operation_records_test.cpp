@@ -230,7 +230,10 @@ TEST_F(OperationRecords, clear_empties_cache_and_table) {
 }
 
 TEST_F(OperationRecords, export_writes_one_line_per_cache_entry) {
-  Start();
+  OpRecSettings s;
+  // Symbol 4 (type 3 + 1) has no text, 5 (type 4 + 1) has; 9 describes.
+  s.symbols = "<sy4/><sy5 value=\"Released\"/><sy9 value=\"Speed set\"/>";
+  Start(s);
   std::filesystem::create_directories(root_.At("/media/usb"));
   std::filesystem::create_directories(root_.At("/media/sdcard"));
   Command(OPCMD_ENABLE);
@@ -238,10 +241,13 @@ TEST_F(OperationRecords, export_writes_one_line_per_cache_entry) {
   ASSERT_EQ(SaveOperationInfo(0x0003012Cu, 7, 42, 9, 3), 0);
   clock_.Advance(61000);
   Login("ann");
-  ASSERT_EQ(SaveOperationInfo(0xFF000403u, 12, 1, 0, 4), 0);
+  ASSERT_EQ(SaveOperationInfo(0xFF000403u, 12, 1, 7, 4), 0);
   const std::string expected =
-      "2026-01-01 00:00:00  Page:007 ID:0042 Addr:0003012c User:O'Brien Unkown:NO DESC\n"
-      "2026-01-01 00:01:01  Page:012 ID:0001 Addr:ff000403 User:ann Unkown:NO DESC\n";
+      "2026-01-01 00:00:00  Page:007 ID:0042 Addr:0003012c User:O'Brien Unkown:Speed set\n"
+      "2026-01-01 00:01:01  Page:012 ID:0001 Addr:ff000403 User:ann Released:NO DESC\n";
+  EXPECT_EQ(Field(0, 0, OPFIELD_DESCRIPTION), "Speed set");
+  EXPECT_EQ(Field(1, 0, OPFIELD_TYPE), "Released");
+  EXPECT_EQ(Field(0, 0, OPFIELD_TYPE), "");
   EXPECT_EQ(Command(OPCMD_EXPORT_USB), OPRES_DONE);
   EXPECT_EQ(root_.ReadFile("/media/usb/operationlog.txt"), expected);
   EXPECT_EQ(Command(OPCMD_EXPORT_SD_CLEAR), OPRES_DONE);

@@ -29,6 +29,7 @@ struct OpRecSettings {
   int maxrec = 100;
   int method = 1;
   const char *ctrl = "x30064";  // null: no control register
+  std::string symbols;          // children of the symbol file's "symbol" element (num 10); empty: no file
 };
 
 class ServicesFixture : public ::testing::Test {
@@ -40,6 +41,12 @@ class ServicesFixture : public ::testing::Test {
                         std::to_string(s.method) + "\"/>";
     if (s.ctrl) oprec += std::string("<ctrladdr value=\"") + s.ctrl + "\"/>";
     oprec += "<extdisk path=\"/media/usb\"/></oprec>";
+    if (!s.symbols.empty()) {
+      oprec += "<symbdef num=\"1\" path=\"/var/setting/hmi/symb.xml\"/>";
+      root_.WriteFile("/var/setting/hmi/symb.xml",
+                      "<?xml version=\"1.0\" encoding=\"utf-8\"?><symbdef><symbol num=\"10\">" + s.symbols +
+                          "</symbol></symbdef>");
+    }
     root_.WriteFile(PROJECT_INDEX_FILE, "<?xml version=\"1.0\" encoding=\"utf-8\"?><project>" + oprec + "</project>");
     ASSERT_EQ(PanelcoreInit(), 0);
     HMIStop();  // joins the work thread after its start steps; tests run the cycle

@@ -7,6 +7,9 @@
 // 3. Add: only below level 2; exists / added / refused; rows checked with the
 //    sqlite3 program.
 // 4. Delete and password change.
+#include <cstring>
+
+#include "runtime/widget_notify.h"
 #include "tests/services/services_fixture.h"
 
 using namespace paneltest;
@@ -16,6 +19,18 @@ namespace {
 class Users : public ServicesFixture {
  protected:
   void SetUp() override {
+    // One level-protected widget (type byte 0xFF) on page 1, one plain one.
+    std::string map;
+    auto entry = [&map](int16_t page, uint32_t ctrl, uint32_t addr) {
+      char b[WIDGET_ADDR_ENTRY_BYTES] = {0};
+      memcpy(b, &page, 2);
+      memcpy(b + 4, &ctrl, 4);
+      memcpy(b + 8, &addr, 4);
+      map.append(b, sizeof b);
+    };
+    entry(1, 5, 0x00FF0003u);
+    entry(1, 6, 0x00030010u);
+    root_.WriteFile(WIDGET_ADDR_MAP_FILE, map);
     Start();
     SqlOwn(
         "insert into usertable (usrid,groupid,uname,upwd) values"
@@ -65,6 +80,18 @@ TEST_F(Users, login_table) {
     EXPECT_EQ(UserCommand(USERCMD_LOGIN, c.name, c.password), c.result) << c.name << " / " << c.password;
     EXPECT_EQ(Level(), c.level < 0 ? 6 : c.level) << c.name;
   }
+}
+
+TEST_F(Users, a_login_marks_the_level_protected_widgets_for_refresh) {
+  SetCurrentHMIPage(1);
+  ASSERT_EQ(g_widgetnum, 2);
+  g_widgetlist[0].changed = 0;
+  g_widgetlist[1].changed = 0;
+  EXPECT_EQ(UserCommand(USERCMD_LOGIN, "admin", "wrong"), 0x0400);
+  EXPECT_EQ(g_widgetlist[0].changed, 0);
+  EXPECT_EQ(UserCommand(USERCMD_LOGIN, "admin", "secret"), 0x0100);
+  EXPECT_EQ(g_widgetlist[0].changed, 1);
+  EXPECT_EQ(g_widgetlist[1].changed, 0);
 }
 
 TEST_F(Users, the_same_login_command_written_again_runs_again) {
