@@ -21,6 +21,5 @@ PENDING(CleanHMIGesture)          // gestures
 PENDING(InitHMIScreenRest)        // screen saver
 PENDING(CleanHMIScreenRest)       // screen saver
 PENDING(HmiDebugCmdLoop)          // maintenance command poll
-PENDING(ResetModbusFileTransfer)  // Modbus server file transfer
 
 PANEL_EXTERN_C PANEL_API const char *GetSymbolByID(int) { return " "; }  // symbols
