@@ -61,7 +61,7 @@ std::vector<HmiAddress> Changes(const std::vector<Row> &rows, int page) {
   return out;
 }
 
-int PageProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT PageProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   if (msgid == MSG_HMI_GETVIEW) {
     *reinterpret_cast<HSDLWND *>(wp) = SDL_GetWindowByCtrlID(hwnd, kViewId);
     return 0;

@@ -73,7 +73,7 @@ int Message(HSDLWND hwnd, int msgid, SDL_WPARAM, SDL_LPARAM, void *) {
   return -2;
 }
 const HmiWidgetOps kOps = {Create, Destroy, Paint, IsBound, Message};
-int TestWidgetProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT TestWidgetProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   return HmiWidgetDispatch(&kOps, hwnd, msgid, wp, lp);
 }
 
