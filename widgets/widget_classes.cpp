@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "runtime/widget_notify.h"
+#include "widgets/bit_widgets.h"
 #include "widgets/widget_framework.h"
 #include "windowing/sdl_msgqueue.h"
 
@@ -21,6 +22,12 @@ struct WidgetClassRow {
 
 // Registration order. The widget families add their rows here as they land.
 const WidgetClassRow kWidgetClasses[] = {
+    {HMI_INDLIGHT_CLASS, RegisterHmiIndLightControl, HmiIndLightControlCleanup},
+    {HMI_MULTINDLIGHT_CLASS, RegisterHmiMultIndLightControl, HmiMultIndLightControlCleanup},
+    {HMI_SWITCH_CLASS, RegisterHmiSwitchControl, HmiSwitchControlCleanup},
+    {HMI_MULTSWITCH_CLASS, RegisterHmiMultSwitchControl, HmiMultSwitchControlCleanup},
+    {HMI_BUTTON_CLASS, RegisterHmiButtonControl, HmiButtonControlCleanup},
+    {HMI_SLIDER_CLASS, RegisterHmiSlideSwitchControl, HmiSlideSwitchControlCleanup},
     {nullptr, nullptr, nullptr},  // end of table
 };
 
