@@ -82,6 +82,13 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   if (!r->noIcon && r->image) {
     bitwidget::ParentBackgroundIfColoured(hdc, element);
     bitwidget::DrawStripFrame(hdc, hwnd, r->image, r->frames, r->pressed);
+  } else {
+    // Text only: the element's background colour, else the page under the
+    // button, so old text never stays behind.
+    if (HtmlElementHasBackground(element))
+      drawWidgetByColor(element, hdc, hwnd, 0, 0xFF000000u | HtmlElementBkColor(element, 0));
+    else
+      HostDrawBackground(hdc, element);
   }
   if (r->caption && *r->caption) {
     // Caption alignment codes: 0 centre, 2 right, other left.
