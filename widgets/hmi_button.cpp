@@ -101,7 +101,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
 // The actions of the trigger edge: the write first, then what reports it.
 void Act(HSDLWND hwnd, ButtonRecord *r, int msgid) {
   if (r->notifyAddr) {
-    if (SetRegisterRealValue(r->notifyAddr, r->notifyBit, r->setvalue) < 0) {
+    if (SetRegisterRealValue(r->notifyAddr, r->notifyBit, r->setvalue) <= 0) {  // bytes written
       fprintf(stderr, "\nError: HMIButton: writing %g to address 0x%08X failed\n", r->setvalue, r->notifyAddr);
       return;
     }

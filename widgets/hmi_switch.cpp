@@ -137,7 +137,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
 
 int WriteState(HmiAddress addr, int bit, uint32_t value) {
   const int rc = SetRegisterIntValue(addr, bit, value);
-  if (rc < 0) fprintf(stderr, "\nError: switch: writing %u to address 0x%08X failed\n", value, addr);
+  if (rc <= 0) fprintf(stderr, "\nError: switch: writing %u to address 0x%08X failed\n", value, addr);
   return rc;
 }
 
@@ -167,7 +167,7 @@ int switchControlOutput(HSDLWND hwnd, SwitchRecord *r, int event) {
     }
     rc = WriteState(target, tbit, v);
   }
-  if (rc >= 0) {
+  if (rc > 0) {  // bytes written: the write happened
     if (!momentary || event == SWITCH_EVENT_RELEASE) runWidgetJavascriptFunction(HmiWidgetElement(hwnd), "method");
     if (r->opid > 0 && event != SWITCH_EVENT_LEAVE) {
       int kind = 0;

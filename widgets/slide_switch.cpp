@@ -99,7 +99,7 @@ void Destroy(HSDLWND hwnd, void *record) {
 void setAddrVal(SliderRecord *r) {
   const bool active = r->dragging || r->rolling;
   if (r->notifyAddr && active && r->writebefore == 0) SetRegisterIntValue(r->notifyAddr, -1, r->notifyValue);
-  if (SetRegisterValueByType(r->addr, r->geo.decimals, r->value) < 0)
+  if (SetRegisterValueByType(r->addr, r->geo.decimals, r->value) <= 0)
     fprintf(stderr, "\nError: slider: writing %g to address 0x%08X failed\n", r->value, r->addr);
   if (r->notifyAddr && active && r->writebefore != 0) SetRegisterIntValue(r->notifyAddr, -1, r->notifyValue);
   if (r->watchAddr) SetRegisterValueByType(r->watchAddr, r->geo.decimals, r->value);

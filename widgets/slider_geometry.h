@@ -7,6 +7,8 @@
 // round half away from zero like positive ones.
 #pragma once
 
+#include "runtime/platform/panel_api.h"
+
 struct SliderGeometry {
   int direction;     // 0-3 (other values: 0)
   int track;         // track length in pixels; <= 0: no travel
@@ -21,16 +23,16 @@ struct SliderGeometry {
 };
 
 // Fraction digits of a decimal text ("0.25" -> 2, "1e-3" -> 3, "5" -> 0), at most 15.
-int SliderDecimals(const char *text);
-void SliderInit(SliderGeometry *g, int direction, int clientW, int clientH, int knobWidth, double low, double high,
+PANEL_API int SliderDecimals(const char *text);
+PANEL_API void SliderInit(SliderGeometry *g, int direction, int clientW, int clientH, int knobWidth, double low, double high,
                 const char *scaleText, double rollValue);
-double SliderClamp(const SliderGeometry &g, double value);
+PANEL_API double SliderClamp(const SliderGeometry &g, double value);
 // Knob centre in pixels along the track for a value.
-int SliderCentreFromValue(const SliderGeometry &g, double value);
+PANEL_API int SliderCentreFromValue(const SliderGeometry &g, double value);
 // Value for a knob centre.
-double SliderValueFromCentre(const SliderGeometry &g, int centre);
+PANEL_API double SliderValueFromCentre(const SliderGeometry &g, int centre);
 // Value for a touch at pixel p along the track: the end beyond either end,
 // else the touched value in whole scale steps from the low limit.
-double SliderValueAtTouch(const SliderGeometry &g, int p);
+PANEL_API double SliderValueAtTouch(const SliderGeometry &g, int p);
 // One roll step from value toward the touch at p (no step on the knob; stops at the ends).
-double SliderRollToward(const SliderGeometry &g, double value, int p);
+PANEL_API double SliderRollToward(const SliderGeometry &g, double value, int p);
