@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the simulator on the demo project.
+# Installs what is missing, builds, and runs the simulator on the demo project
+# (a window under X11 when DISPLAY is set, headless otherwise). Options are
+# passed to panelsim, e.g. scripts/run-demo.sh --run-for 5000 --screenshot demo.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh plain
-if [ -x build/bin/panelsim ] && [ -d examples/demo ]; then
-  exec build/bin/panelsim "$@" examples/demo
-fi
-echo "run-demo: the simulator is not built yet; it will run: build/bin/panelsim examples/demo"
+exec build/bin/panelsim "$@" examples/demo
