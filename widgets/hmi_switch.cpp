@@ -44,6 +44,7 @@ struct SwitchRecord {
   char captions[SWITCH_MAX_STATES][SWITCH_CAPTION_BYTES];  // state captions
   uint32_t colors[SWITCH_MAX_STATES];                      // state colours 0xRRGGBB
   bool multi;                  // multi-state switch
+  bool pressed;                // a press of ours is under way (a leave without one is a hover)
 };
 
 int Slots(const SwitchRecord *r) { return r->states > 2 ? r->states : 2; }
@@ -143,8 +144,14 @@ int WriteState(HmiAddress addr, int bit, uint32_t value) {
 
 // switchControlOutput: what a press, release or pointer leave does.
 int switchControlOutput(HSDLWND hwnd, SwitchRecord *r, int event) {
+  const bool hadPress = r->pressed;
+  if (event == SWITCH_EVENT_PRESS) r->pressed = true;
+  if (event != SWITCH_EVENT_PRESS) r->pressed = false;
   if (r->opmode == 0 || bitwidget::Disabled(r->disAddr, r->disBit)) return 0;
   const bool momentary = !r->multi && r->childtype == 1;
+  // A mouse passing over the window on a PC sends a leave without a press:
+  // a momentary switch must not write then.
+  if (event == SWITCH_EVENT_LEAVE && !hadPress) return 0;
   if (!momentary && r->triggermode != event) return 0;
   const HmiAddress target = r->writeAddr ? r->writeAddr : r->readAddr;
   const int tbit = r->writeAddr ? r->writeBit : r->readBit;

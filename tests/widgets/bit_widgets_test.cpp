@@ -320,3 +320,24 @@ TEST_F(BitWidgets, SliderLimitsFromRegistersAndZeroRangeIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BitWidgets, MomentarySwitchWritesOnLeaveOnlyAfterAPress) {
+  SetRegisterIntValue(kCoil, -1, 0);
+  WidgetDef d;
+  d.regAddr = kCoil;
+  d.params = {ParamDef{"opmode", "1"}, ParamDef{"childtype", "1"}, ParamDef{"reverse", "1"}};
+  HSDLWND w = Make(HMI_SWITCH_CLASS, d);
+  SDL_SendMessage(w, SDL_MSG_MOUSE_LEAVE, 0, 0);  // a hover passing by
+  RunUntilIdle();
+  EXPECT_EQ(Reg(kCoil), 0u);
+  Press(40, 30);
+  RunUntilIdle();
+  EXPECT_EQ(Reg(kCoil), 1u);
+  SDL_SendMessage(w, SDL_MSG_MOUSE_LEAVE, 0, 0);  // the finger slides off
+  RunUntilIdle();
+  EXPECT_EQ(Reg(kCoil), 0u);
+}
+
+}  // namespace
