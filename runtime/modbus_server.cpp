@@ -41,7 +41,7 @@ namespace {
 
 const int kMaxConnections = 8;          // local tools served at once
 const int kListenBacklog = 4;
-const int kPollMs = 100;                // how soon a stop request is seen
+const int kPollMs = 1000;               // longest wait; a stop wakes it at once
 const unsigned kListenRetryMs = 1000;   // pause after a failed listen
 const int kMbapBytes = 7;               // transaction, protocol, length, unit
 const int kMinMbapLength = 2;           // unit + function code
@@ -56,12 +56,15 @@ struct Connection {
 
 pthread_t g_thread;
 bool g_threadStarted = false;     // g_thread is joinable
+int g_wakePipe[2] = {-1, -1};     // a byte in it wakes the thread to see the run flag
 std::atomic<int> g_boundPort{0};  // published for local tools and tests
 
 bool Running() { return __atomic_load_n(&m_runtype, __ATOMIC_ACQUIRE) != 0; }
 
+// Waits up to ms, returning early when a stop is requested.
 void SleepWhileRunning(unsigned ms) {
-  for (unsigned slept = 0; slept < ms && Running(); slept += 50) PanelSleepMs(50);
+  pollfd wake{g_wakePipe[0], POLLIN, 0};
+  if (Running()) poll(&wake, 1, static_cast<int>(ms));
 }
 
 void SetNonBlocking(int fd) {
@@ -143,20 +146,21 @@ void ServeClients(modbus_t *ctx, int listenFd) {
   std::vector<pollfd> fds;
   while (Running()) {
     fds.clear();
+    fds.push_back({g_wakePipe[0], POLLIN, 0});
     fds.push_back({listenFd, POLLIN, 0});
     for (const Connection &c : conns) fds.push_back({c.fd, POLLIN, 0});
     int ready = poll(fds.data(), fds.size(), kPollMs);
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
-    // Connections first (indices of fds match conns before any change).
+    // Connections first (fds[2 + i] is conns[i] until conns changes).
     for (size_t i = conns.size(); i-- > 0;) {
-      short ev = fds[i + 1].revents;
+      short ev = fds[i + 2].revents;
       if (!ev) continue;
       bool keep = (ev & POLLIN) ? ServeReadable(ctx, conns[i]) : false;
       if (!keep) CloseConnection(conns, i);
     }
-    if (fds[0].revents & (POLLERR | POLLNVAL)) break;
-    if (fds[0].revents & POLLIN) AcceptClients(listenFd, conns);
+    if (fds[1].revents & (POLLERR | POLLNVAL)) break;
+    if (fds[1].revents & POLLIN) AcceptClients(listenFd, conns);
   }
   for (Connection &c : conns) close(c.fd);
   modbus_set_socket(ctx, -1);
@@ -189,6 +193,7 @@ void *modbus_tcp_thread(void *) {
     g_boundPort = 0;
   }
   if (ctx) modbus_free(ctx);
+  ResetModbusFileTransfer();  // nobody can finish or close it any more
   __atomic_store_n(&m_tcpthread_status, 0, __ATOMIC_RELEASE);
   return nullptr;
 }
@@ -197,8 +202,15 @@ void *modbus_tcp_thread(void *) {
 
 PANEL_EXTERN_C PANEL_API int create_modbus_tcp_thread(void) {
   if (g_threadStarted) return -1;
+  if (pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    perror("modbus_tcp_thread_createerror ");
+    return -1;
+  }
   if (PanelStartThread(&g_thread, "modbus_tcp", 0, modbus_tcp_thread, nullptr) != 0) {
     perror("modbus_tcp_thread_createerror ");
+    close(g_wakePipe[0]);
+    close(g_wakePipe[1]);
+    g_wakePipe[0] = g_wakePipe[1] = -1;
     return -1;
   }
   g_threadStarted = true;
@@ -208,8 +220,14 @@ PANEL_EXTERN_C PANEL_API int create_modbus_tcp_thread(void) {
 int stop_modbus_tcp_thread(void) {
   __atomic_store_n(&m_runtype, 0, __ATOMIC_RELEASE);
   if (g_threadStarted) {
+    const char wake = 1;
+    ssize_t ignored = write(g_wakePipe[1], &wake, 1);
+    (void)ignored;  // a full pipe already wakes the thread
     pthread_join(g_thread, nullptr);
     g_threadStarted = false;
+    close(g_wakePipe[0]);
+    close(g_wakePipe[1]);
+    g_wakePipe[0] = g_wakePipe[1] = -1;
   }
   return 0;
 }

@@ -8,8 +8,6 @@
 PENDING(InitHMIRecipe)            // recipes
 PENDING(CleanHMIRecipe)           // recipes
 PENDING(HMIRecipePeriodLoop)      // recipes
-PENDING(InitMqttClient)           // MQTT bridge
-PENDING(DestoryMqttClient)        // MQTT bridge
 PENDING(InitHMITimer)             // timers
 PENDING(CleanTimerDefine)         // timers
 PENDING(HMITimerPeriodLoop)       // timers

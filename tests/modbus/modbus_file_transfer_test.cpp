@@ -2,7 +2,8 @@
 //
 // Case groups:
 //  1. Open, write at offsets (0 and 65,536 with 200 bytes), close: the file's
-//     bytes and every reply byte.
+//     bytes and every reply byte; a new open or the device table's start
+//     closes the file.
 //  2. Path lengths: L = 0, 240, 241 for opening and closing.
 //  3. Links: "a b", a link without a space, an existing name, names and
 //     targets outside the areas.
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "runtime/modbus_server.h"
+#include "runtime/panelcore.h"
 #include "tests/modbus/modbus_test_util.h"
 
 using namespace modbustest;
@@ -108,6 +110,15 @@ TEST_F(FileTransferTest, OpenFileSurvivesReconnection) {
   EXPECT_EQ(4, Write(2, {1, 2, 3, 4}));
   ASSERT_EQ(kOk, Action(3, ""));
   EXPECT_EQ(std::string("\0\0\1\2\3\4", 6), root().ReadFile("/var/setting/keep.bin"));
+}
+
+TEST_F(FileTransferTest, DeviceTableStartForgetsTheFileBeingReceived) {
+  ASSERT_EQ(kOk, Action(0, "/var/setting/hmi/partial.bin"));
+  EXPECT_EQ(1, Write(0, {'p'}));
+  ASSERT_EQ(0, InitHMIReg());
+  EXPECT_EQ(kFailed, Write(1, {'q'}));
+  DestoryHMIReg();
+  EXPECT_EQ("p", root().ReadFile("/var/setting/hmi/partial.bin"));
 }
 
 // ---- 2. Path lengths --------------------------------------------------------------
