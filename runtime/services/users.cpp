@@ -14,6 +14,7 @@
 // byte longer than the field, so they never run into the next field.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "runtime/panelcore.h"
@@ -42,12 +43,12 @@ sqlite3 *Db() { return getOperatelSqliteDB(); }
 // A missing table is created once per connection on first use, so the user
 // functions work even before the operation records have started.
 bool Ready() {
-  static sqlite3 *checked = nullptr;
+  static std::atomic<sqlite3 *> checked{nullptr};
   sqlite3 *db = Db();
   if (!db) return false;
-  if (db != checked) {
+  if (checked.load() != db) {
     EnsureOperationTables(db);
-    checked = db;
+    checked.store(db);
   }
   return true;
 }

@@ -219,6 +219,25 @@ TEST_F(Framework, a_horizontal_caption_moves_one_step_per_paint) {
   EXPECT_EQ(second.w, first.w);
 }
 
+TEST_F(Framework, a_vertical_caption_moves_up_and_re_enters_at_the_bottom) {
+  StartWith({{1, 7, kValue}});
+  // Mode 2 (vertical), centred across, step 10 pixels: 6 positions over 60.
+  Widget("8000010A", "ab");
+  SDL_Rect first = Differing(kWidgetArea, kBlue);
+  ASSERT_GT(first.h, 0);
+  ASSERT_LT(first.h, 50) << "test text too tall for the check";
+  const int pixels = 200 * 60 - CountColor(kWidgetArea, kBlue);
+  EXPECT_LT(first.y, 50 + 10) << "position 0 starts at the top";
+  EXPECT_NEAR(first.x + first.w / 2.0, 140, 3);
+  SetRegisterIntValue(kValue, -1, 1);
+  RunUntilIdle();
+  SDL_Rect second = Differing(kWidgetArea, kBlue);
+  // The rows that left the top are drawn again at the bottom: nothing lost.
+  EXPECT_EQ(200 * 60 - CountColor(kWidgetArea, kBlue), pixels);
+  EXPECT_GT(second.h, first.h);
+  EXPECT_GE(second.y + second.h, 50 + 50);
+}
+
 // ---- 4. Visibility ------------------------------------------------------------------
 
 TEST_F(Framework, a_widget_hidden_by_its_safe_register_shows_when_it_holds_the_value) {
