@@ -24,7 +24,7 @@ struct Note {
 };
 std::vector<Note> g_notes;
 
-int HostProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT HostProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   if (msgid == SDL_MSG_NOTIFY) g_notes.push_back(Note{static_cast<int>(wp >> 16), static_cast<int>(wp & 0xFFFF)});
   return SDL_DefaultMainProc(hwnd, msgid, wp, lp);
 }

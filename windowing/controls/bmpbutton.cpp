@@ -115,7 +115,7 @@ HSDLBITMAP ReplaceImage(HSDLWND hwnd, BMPBUTTONDATA2 *rec, SDL_WPARAM wp, SDL_LP
 
 }  // namespace
 
-PANEL_EXTERN_C PANEL_API int BmpButtonControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+PANEL_EXTERN_C PANEL_API SDL_LRESULT BmpButtonControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   BMPBUTTONDATA2 *rec = Rec(hwnd);
   if (!rec && msgid != SDL_MSG_CREATE) return SDL_DefaultControlProc(hwnd, msgid, wp, lp);
   switch (msgid) {

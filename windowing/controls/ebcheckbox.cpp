@@ -92,7 +92,7 @@ int OnPaint(HSDLWND hwnd, EBCHECKBOXDATA *rec) {
 
 }  // namespace
 
-PANEL_EXTERN_C PANEL_API int EBCheckBoxControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+PANEL_EXTERN_C PANEL_API SDL_LRESULT EBCheckBoxControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   EBCHECKBOXDATA *rec = Rec(hwnd);
   if (!rec && msgid != SDL_MSG_CREATE) return SDL_DefaultControlProc(hwnd, msgid, wp, lp);
   switch (msgid) {

@@ -68,7 +68,7 @@ int OnPaint(HSDLWND hwnd, EBSTATICCTRL *rec) {
 
 }  // namespace
 
-PANEL_EXTERN_C PANEL_API int EBStaticControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+PANEL_EXTERN_C PANEL_API SDL_LRESULT EBStaticControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   EBSTATICCTRL *rec = Rec(hwnd);
   switch (msgid) {
     case SDL_MSG_CREATE: {

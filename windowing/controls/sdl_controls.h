@@ -119,8 +119,8 @@ typedef struct EBCHECKBOXDATA {
 } EBCHECKBOXDATA;
 
 /* Class procedures and registration (the registration table lists them). */
-PANEL_API int EBStaticControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
-PANEL_API int BmpButtonControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
-PANEL_API int EBCheckBoxControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT EBStaticControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT BmpButtonControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT EBCheckBoxControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 
 PANEL_END_DECLS
