@@ -126,9 +126,9 @@ TEST_F(PanelsimTest, ModbusWritesAndTapShowOnScreenAndReadBack) {
   modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
   ASSERT_NE(ctx, nullptr);
   bool connected = false;
-  for (int i = 0; i < 100 && !connected; ++i) {
+  for (int i = 0; i < 500 && !connected; ++i) {  // up to 10 s for a slow start (sanitizers)
     connected = modbus_connect(ctx) == 0;
-    if (!connected) usleep(30000);
+    if (!connected) usleep(20000);
   }
   ASSERT_TRUE(connected) << Slurp(r.out);
   EXPECT_EQ(modbus_write_bit(ctx, 0, 1), 1);
