@@ -12,7 +12,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <SDL.h>
+
 #include "runtime/bus_plugin.h"
+#include "simulator/png_writer.h"
 #include "runtime/widget_notify.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +104,65 @@ bool PatchDeviceTable(const std::string &file, const std::string &shown, const s
   return static_cast<bool>(out);
 }
 
+// The window system's resource bitmaps: a PC has none, so plain stand-ins
+// are drawn here when the root lacks them (arrows 16x16, a 2x16 caret, the
+// check box strip of 8 frames of 14x14, odd frames checked).
+void PutPixel(SDL_Surface *s, int x, int y, Uint32 v) {
+  if (x >= 0 && y >= 0 && x < s->w && y < s->h) static_cast<Uint32 *>(s->pixels)[y * (s->pitch / 4) + x] = v;
+}
+
+void WriteResourceStandIns(const fs::path &dir) {
+  const auto make = [](int w, int h) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  };
+  const char *arrows[] = {"leftarrow.bmp", "rightarrow.bmp", "uparrow.bmp", "downarrow.bmp"};
+  for (int k = 0; k < 4; ++k) {
+    const fs::path file = dir / arrows[k];
+    if (fs::exists(file)) continue;
+    SDL_Surface *s = make(16, 16);
+    if (!s) return;
+    SDL_FillRect(s, nullptr, 0xC0C0C0);
+    for (int i = 0; i < 6; ++i)
+      for (int j = -i; j <= i; ++j) {
+        const int a = 5 + i, b = 8 + j;  // triangle pointing left/right/up/down
+        if (k == 0) PutPixel(s, a, b, 0x202020);
+        if (k == 1) PutPixel(s, 15 - a, b, 0x202020);
+        if (k == 2) PutPixel(s, b, a, 0x202020);
+        if (k == 3) PutPixel(s, b, 15 - a, 0x202020);
+      }
+    SDL_SaveBMP(s, file.string().c_str());
+    SDL_FreeSurface(s);
+  }
+  if (!fs::exists(dir / "checkbox14X112.bmp")) {
+    SDL_Surface *s = make(14, 112);
+    if (s) {
+      SDL_FillRect(s, nullptr, 0xFFFFFF);
+      for (int f = 0; f < 8; ++f) {
+        for (int i = 0; i < 14; ++i) {
+          PutPixel(s, i, 14 * f, 0x404040);
+          PutPixel(s, i, 14 * f + 13, 0x404040);
+          PutPixel(s, 0, 14 * f + i, 0x404040);
+          PutPixel(s, 13, 14 * f + i, 0x404040);
+        }
+        if (f % 2)
+          for (int y = 4; y < 10; ++y)
+            for (int x = 4; x < 10; ++x) PutPixel(s, x, 14 * f + y, 0x202020);
+      }
+      SDL_SaveBMP(s, (dir / "checkbox14X112.bmp").string().c_str());
+      SDL_FreeSurface(s);
+    }
+  }
+  if (!fs::exists(dir / "caret.PNG")) {
+    SDL_Surface *s = make(2, 16);
+    if (s) {
+      SDL_FillRect(s, nullptr, 0x000000);
+      std::string ignored;
+      WriteSurfacePng(s, (dir / "caret.PNG").string(), &ignored);
+      SDL_FreeSurface(s);
+    }
+  }
+}
+
 void AddMapEntry(std::string *map, int page, int ctrlId, HmiAddress addr) {
   if (!addr) return;
   char b[WIDGET_ADDR_ENTRY_BYTES] = {0};
@@ -152,6 +214,7 @@ std::vector<std::unique_ptr<SimPage>> LayOutProject(const LayoutOptions &opt, st
     const fs::path dest = fs::path(opt.root) / "usr/share/VID_AR/fonts" / f[1];
     if (fs::exists(f[0]) && !fs::exists(dest)) fs::copy_file(f[0], dest, ec);
   }
+  WriteResourceStandIns(fs::path(opt.root) / "usr/share/VID_AR");
   // The widget address map: every address a widget follows, by page and control id.
   std::string map;
   for (auto &p : pages)
