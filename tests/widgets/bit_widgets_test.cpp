@@ -341,3 +341,33 @@ TEST_F(BitWidgets, MomentarySwitchWritesOnLeaveOnlyAfterAPress) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BitWidgets, SliderRollsOneStepPerTickWhileHeldBesideTheKnob) {
+  SetRegisterIntValue(kReg, -1, 50);
+  SetRegisterIntValue(kReg2, -1, 0);
+  WidgetDef d;
+  d.regAddr = kReg;
+  d.params = {ParamDef{"lowlimit", "0"},       ParamDef{"uplimit", "100"}, ParamDef{"scale", "1"},
+              ParamDef{"bottonwidth", "20"},   ParamDef{"rollvalue", "10"}, ParamDef{"notify", "1"},
+              ParamDef{"notifyaddr", "x30065"}};
+  HSDLWND w = Make(HMI_SLIDER_CLASS, d, 0, 0, 223, 40);
+  Press(218, 20);  // right of the knob (centre 111), beyond the track end (211)
+  RunUntilIdle();
+  EXPECT_EQ(Reg(kReg), 60u) << "the first step comes with the press";
+  EXPECT_EQ(Reg(kReg2), 1u) << "the notify address is raised while rolling";
+  for (uint32_t expected : {70u, 80u, 90u, 100u, 100u}) {
+    SDL_SendMessage(w, SDL_MSG_TIMER, SLIDER_TIMER_ROLL, 0);
+    RunUntilIdle();
+    EXPECT_EQ(Reg(kReg), expected);
+  }
+  Release(218, 20);
+  RunUntilIdle();
+  SDL_SendMessage(w, SDL_MSG_TIMER, SLIDER_TIMER_ROLL, 0);
+  SetRegisterIntValue(kReg, -1, 40);
+  RunUntilIdle();
+  EXPECT_EQ(Reg(kReg), 40u) << "no steps after the release";
+}
+
+}  // namespace
