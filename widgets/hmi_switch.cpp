@@ -130,9 +130,15 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   }
   const char *text = r->captions[r->state];
   if (*text) {
-    drawAlignText(hwnd, element, hdc, text, static_cast<int>(CAPTION_HALIGN(r->caption.flags)),
-                  static_cast<int>(CAPTION_VALIGN(r->caption.flags)));
+    // The state's caption with the caption record's alignment and scrolling.
+    r->caption.text = text;
+    drawWidgetCaption(element, hdc, &r->caption, hwnd, r->tick ? CAPTION_STEP_ADVANCE : CAPTION_STEP_NONE);
+    if (r->caption.speed > 0 && CAPTION_SCROLL_MODE(r->caption.flags) != 0) {
+      const int period = 1000 / r->caption.speed;
+      SDL_SetWinTimer(hwnd, SWITCH_TIMER_CAPTION, period < 30 ? 30 : period);
+    }
   }
+  r->tick = 0;
   DrawDisableIcon(hwnd, hdc, r->disAddr, r->disBit, nullptr, 0);
 }
 
