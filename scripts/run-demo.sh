@@ -6,4 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh plain
-exec build/bin/panelsim "$@" examples/demo
+# The simulator runs the panel's fixed paths under PANEL_ROOT (default
+# build/panel-root); the window system's fonts go there first.
+root=${PANEL_ROOT:-$PWD/build/panel-root}
+scripts/install-fonts.sh "$root"
+exec build/bin/panelsim --root "$root" "$@" examples/demo

@@ -18,6 +18,7 @@
 #include <SDL_ttf.h>
 
 #include "runtime/platform/panel_api.h"
+#include "windowing/sdl_types.h"
 
 PANEL_BEGIN_DECLS
 
@@ -91,7 +92,6 @@ PANEL_END_DECLS
 // A logical font (Inner_FONT, its address is the HSDLFONT) names a family,
 // size, style and spacing and holds one slot reference while it is open.
 
-#include "windowing/font_record.h"
 
 PANEL_BEGIN_DECLS
 
@@ -170,5 +170,27 @@ typedef struct SDL_TextLine {
 // cut line, -1 when the text is not cut.
 PANEL_API int SDL_LayoutTextLines(HSDLFONT font, const SDL_Rect *dst, unsigned style, const char *text, int len,
                                   SDL_TextLine *lines, int maxLines, int *ellipsisX);
+
+
+// ---- Drawing on a DC -----------------------------------------------------------
+// With the DC's font, foreground colour and background mode (transparent:
+// blended; opaque: shaded on the DC's background colour), only inside the
+// DC's clip rectangles. One call draws at most SDL_TEXT_MAXDRAW bytes, cut
+// between characters.
+
+#define SDL_TEXT_MAXDRAW 511
+
+// Renders text (len bytes, negative: up to the NUL) into the box rect
+// (window coordinates; a zero width or height reaches to the DC's right or
+// bottom edge; null: the whole DC). Horizontal text starts at the box's
+// top-left corner, vertical text (bvert) ends at its bottom-right corner.
+// Returns the bytes drawn, or -1 when the DC's font cannot be used.
+PANEL_API int SDL_DrawBitmap2Surface(HSDLDC pdc, SDL_Rect *rect, int bvert, const char *str, int len);
+// SDL_DrawBitmap2Surface with horizontal text.
+PANEL_API int SDL_DrawText(HSDLDC hdc, SDL_Rect *rect, const char *text, int textlen);
+// Lays the text out in dst by the SDL_DT_* style bits (SDL_LayoutTextLines)
+// and draws it. Returns 0 (vertical text: what SDL_DrawBitmap2Surface
+// returns), -1 for a null DC or rectangle or a font that cannot be used.
+PANEL_API int SDL_DrawTextEx(HSDLDC hdc, SDL_Rect *dst, unsigned style, const char *strText, int tlen);
 
 PANEL_END_DECLS

@@ -1,5 +1,5 @@
-// Internal records of the window system (window, main window, control, the
-// desktop queue) and the helpers the window-system sources share. Not part
+// Internal records of the window system: window, main window, control, the
+// desktop queue, and the helpers the window-system sources share. Not part
 // of the public API.
 #pragma once
 

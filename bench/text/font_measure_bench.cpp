@@ -4,10 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "runtime/platform/seams.h"
+#include "windowing/sdl_font.h"
 #include "windowing/text/charset.h"
 #include "windowing/ttf_ext.h"
 
@@ -71,7 +75,34 @@ void Measure_TTF_SizeUTF8(benchmark::State &state) {
     }
 }
 
+// The public call on a logical font (slot lookup, family charset, UTF-8
+// walk) with the same main face and the ASCII face linked under a scratch
+// PANEL_ROOT, as the install step places it on the panel.
+void Measure_SDL_GetStringWidth(benchmark::State &state) {
+  Setup &s = S();
+  static HSDLFONT font = [] {
+    static std::string root = (std::filesystem::temp_directory_path() / "fontbench-XXXXXX").string();
+    if (mkdtemp(root.data())) {
+      std::error_code ec;
+      const std::filesystem::path link = root + SDL_ASCII_FONT_FILE;
+      std::filesystem::create_directories(link.parent_path(), ec);
+      std::filesystem::create_symlink(kAscii, link, ec);
+      if (!ec) PanelSetRoot(root.c_str());
+      std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+      });
+    }
+    SDL_InitFont();
+    SDL_LoadFontFamily(SDL_FTTF, 1, "wqy", kMain);
+    return SDL_CreateFont(0, 20, 0, 0);
+  }();
+  for (auto _ : state)
+    for (const std::string &t : s.texts) benchmark::DoNotOptimize(SDL_GetStringWidth(font, t.c_str()));
+}
+
 BENCHMARK(Measure_Fenestra);
+BENCHMARK(Measure_SDL_GetStringWidth);
 BENCHMARK(Measure_TTF_SizeUTF8);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -87,6 +118,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (o == cpu_.end() || b == cpu_.end() || o->second <= 0) return;
     std::printf("\nMeasuring throughput ratio per-character / TTF_SizeUTF8 (CPU time, goal >= 1.0): %.2f\n",
                 b->second / o->second);
+    auto l = cpu_.find("Measure_SDL_GetStringWidth");
+    if (l != cpu_.end() && l->second > 0)
+      std::printf("Measuring throughput ratio SDL_GetStringWidth / TTF_SizeUTF8 (CPU time, goal >= 1.0): %.2f\n",
+                  b->second / l->second);
   }
 
  private:

@@ -126,5 +126,10 @@ PANEL_API int FirstUTF8_UTF16(unsigned short *unicode, const char *utf8, int len
 // The longest prefix of str (len bytes) that is at most limit bytes and does
 // not end inside a UTF-8 character. Use it for every fixed-size cut of text.
 PANEL_API int UTF8SafeCutLen(const char *str, int len, int limit);
+// Copies the longest whole-character prefix of src (len bytes; a negative
+// len or a NUL ends it earlier) that leaves room for the terminating NUL in
+// dst (dstSize bytes), and terminates it. Returns the bytes copied. Reads at
+// most dstSize + 3 bytes of src, so src may be a long or unterminated text.
+PANEL_API int UTF8SafeCopy(char *dst, int dstSize, const char *src, int len);
 
 PANEL_END_DECLS

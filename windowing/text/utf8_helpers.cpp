@@ -4,6 +4,8 @@
 // These only look at bytes already in memory; none allocates. Fixed-size
 // cuts (draw buffers, edit buffers) must go through UTF8SafeCutLen so that
 // no character is ever split.
+#include <string.h>
+
 #include "windowing/text/charset.h"
 #include "windowing/text/text_internal.h"
 
@@ -81,4 +83,19 @@ PANEL_EXTERN_C PANEL_API int UTF8SafeCutLen(const char *str, int len, int limit)
   if (!IsContinuation(p[start]) && start + (size_t)myUTF8fistsymbollen((char)p[start]) > cut)
     return (int)start;
   return limit;  // stray continuation bytes: no character to keep whole
+}
+
+PANEL_EXTERN_C PANEL_API int UTF8SafeCopy(char *dst, int dstSize, const char *src, int len) {
+  if (!dst || dstSize <= 0) return 0;
+  dst[0] = 0;
+  if (!src) return 0;
+  const size_t limit = (size_t)dstSize - 1;
+  // The cut only needs the bytes up to the limit and the character there.
+  const size_t window = limit + 4;
+  const size_t scan = len < 0 || (size_t)len > window ? window : (size_t)len;
+  const size_t n = strnlen(src, scan);
+  const int k = UTF8SafeCutLen(src, (int)n, (int)limit);
+  memcpy(dst, src, (size_t)k);
+  dst[k] = 0;
+  return k;
 }
