@@ -14,6 +14,7 @@
 #include "runtime/services/operation_records.h"
 #include "runtime/widget_notify.h"
 #include "widgets/widget_framework.h"
+#include "widgets/window_link.h"
 #include "widgets/widget_params.h"
 
 namespace {
