@@ -7,6 +7,7 @@ PACKAGES=(
   # toolchain and test tools
   build-essential cmake ninja-build pkg-config git xxd
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev  # libFuzzer runs of the request parsers
   # window system
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libts-dev
   libpng-dev libjpeg-dev zlib1g-dev

@@ -22,24 +22,14 @@ SDL_Rect ScreenRectOf(Inner_Window *w) {
                   static_cast<Uint16>(w->h)};
 }
 
-int ToHost(Inner_Window *w, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT ToHost(Inner_Window *w, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   if (!Valid(w->host) || w->host == w) return 0;
   return SDL_SendMessage(H(w->host), msgid, wp, lp);
 }
 
-// SDL_MSG_GETTEXT: procedures answer with an int, which cannot carry an
-// address on every platform. With a buffer in lp (wp = its size) the caption
-// is copied there; the result is the caption length either way.
-int GetText(Inner_Window *w, SDL_WPARAM wp, SDL_LPARAM lp) {
-  const char *c = w->caption ? w->caption : "";
-  const size_t len = strlen(c);
-  if (lp && wp) {
-    char *buf = reinterpret_cast<char *>(lp);
-    const size_t n = len < wp - 1 ? len : wp - 1;
-    memcpy(buf, c, n);
-    buf[n] = '\0';
-  }
-  return static_cast<int>(len);
+// SDL_MSG_GETTEXT: the caption itself (owned by the window).
+SDL_LRESULT GetText(Inner_Window *w) {
+  return reinterpret_cast<SDL_LRESULT>(w->caption ? w->caption : "");
 }
 
 int SetText(Inner_Window *w, SDL_WPARAM wp) {
@@ -57,7 +47,7 @@ int Paint(Inner_Window *w) {
 
 }  // namespace
 
-PANEL_EXTERN_C PANEL_API int SDL_DefaultMainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+PANEL_EXTERN_C PANEL_API SDL_LRESULT SDL_DefaultMainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   Inner_Window *w = W(hwnd);
   if (!Valid(w)) return 0;
   switch (msgid) {
@@ -83,7 +73,7 @@ PANEL_EXTERN_C PANEL_API int SDL_DefaultMainProc(HSDLWND hwnd, int msgid, SDL_WP
     case SDL_MSG_MOUSE_SLIDE:
       return ToHost(w, msgid, wp, lp);
     case SDL_MSG_GETTEXT:
-      return GetText(w, wp, lp);
+      return GetText(w);
     case SDL_MSG_SETTEXT:
       return SetText(w, wp);
     default:
@@ -91,7 +81,7 @@ PANEL_EXTERN_C PANEL_API int SDL_DefaultMainProc(HSDLWND hwnd, int msgid, SDL_WP
   }
 }
 
-PANEL_EXTERN_C PANEL_API int SDL_DefaultControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+PANEL_EXTERN_C PANEL_API SDL_LRESULT SDL_DefaultControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   Inner_Window *w = W(hwnd);
   if (!Valid(w)) return 0;
   switch (msgid) {
@@ -129,7 +119,7 @@ PANEL_EXTERN_C PANEL_API int SDL_DefaultControlProc(HSDLWND hwnd, int msgid, SDL
     case SDL_MSG_MOUSE_SLIDE:
       return ToHost(w, msgid, wp, lp);
     case SDL_MSG_GETTEXT:
-      return GetText(w, wp, lp);
+      return GetText(w);
     case SDL_MSG_SETTEXT:
       return SetText(w, wp);
     default:

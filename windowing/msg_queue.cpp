@@ -167,9 +167,9 @@ PANEL_EXTERN_C PANEL_API void SDL_UnlockDesktop(void) {
 
 /* ---- Sending ------------------------------------------------------------- */
 
-PANEL_EXTERN_C PANEL_API int SDL_DefaultDesktopProc(HSDLWND, int, SDL_WPARAM, SDL_LPARAM) { return 0; }
+PANEL_EXTERN_C PANEL_API SDL_LRESULT SDL_DefaultDesktopProc(HSDLWND, int, SDL_WPARAM, SDL_LPARAM) { return 0; }
 
-PANEL_EXTERN_C PANEL_API int SDL_SendMessage(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+PANEL_EXTERN_C PANEL_API SDL_LRESULT SDL_SendMessage(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   Inner_Window *w = W(hwnd);
   if (Valid(w) && w->proc) return fenestra::CallProc(w, msgid, wp, lp);
   return SDL_DefaultDesktopProc(hwnd, msgid, wp, lp);

@@ -85,7 +85,7 @@ void WriteShape(SDL_Surface *s, int x, int y, Uint32 color, float alpha) {
   if (alpha > 1.0f) alpha = 1.0f;
   const SDL_PixelFormat *f = s->format;
   if (f->BytesPerPixel == 4 && f->Amask) {
-    const Uint32 a = static_cast<Uint32>(std::lround(alpha * 255.0f));
+    const Uint32 a = static_cast<Uint32>(alpha * 255.0f + 0.5f);
     PutRaw(s, x, y, (color & ~f->Amask) | ((a << f->Ashift) & f->Amask));
   } else if (f->BytesPerPixel >= 3) {
     Blend(s, x, y, color, alpha);
@@ -301,24 +301,28 @@ void FillRoundImpl(SDL_Surface *s, int x0, int y0, int w, int h, int corner, Uin
 /* ---- Arcs and sectors ------------------------------------------------------- */
 
 // Angular range test: angles from +x towards +y (clockwise on screen).
+// Points are classified by cross products with the start and end
+// directions, so no pixel needs a trigonometric call.
 struct Sweep {
-  float start, sweep;
+  float sx, sy, ex, ey;  // start and end directions
+  bool wide;             // sweep above a half turn
   Sweep(float as, float ac) {
     if (ac < 0.0f) {
       as += ac;
       ac = -ac;
     }
     if (ac >= kTwoPi) ac = kFullSweep;
-    start = std::fmod(as, kTwoPi);
-    if (start < 0.0f) start += kTwoPi;
-    sweep = ac;
+    sx = std::cos(as);
+    sy = std::sin(as);
+    ex = std::cos(as + ac);
+    ey = std::sin(as + ac);
+    wide = ac > kTwoPi / 2;
   }
   bool Contains(float x, float y) const {
     if (x == 0.0f && y == 0.0f) return true;  // the apex belongs to every sweep
-    float a = std::atan2(y, x) - start;
-    while (a < 0.0f) a += kTwoPi;
-    while (a >= kTwoPi) a -= kTwoPi;
-    return a <= sweep;
+    const bool afterStart = sx * y - sy * x >= 0.0f;  // p lies clockwise of the start
+    const bool beforeEnd = x * ey - y * ex >= 0.0f;   // p lies counter-clockwise of the end
+    return wide ? (afterStart || beforeEnd) : (afterStart && beforeEnd);
   }
 };
 

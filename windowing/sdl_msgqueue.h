@@ -34,7 +34,7 @@ PANEL_API void SDL_LockDesktop(void);
 PANEL_API void SDL_UnlockDesktop(void);
 
 /* Sending. */
-PANEL_API int SDL_SendMessage(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT SDL_SendMessage(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 PANEL_API int SDL_PostMessage(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 PANEL_API int SDL_FastPostMessage(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 PANEL_API int SDL_SendNotifyMessage(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);

@@ -53,7 +53,10 @@ typedef struct SDL_MSG {
   SDL_LPARAM lp;    /* second parameter, meaning per code */
 } SDL_MSG;
 
-typedef int (*SDLWNDPROC)(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+/* Procedure results are pointer-sized: some messages answer with an address
+ * (SDL_MSG_GETTEXT, list-box texts). On the 32-bit panel this is an int. */
+typedef intptr_t SDL_LRESULT;
+typedef SDL_LRESULT (*SDLWNDPROC)(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 typedef SDLWNDPROC SDL_MSGQUEUE_DESTORYFUNC;
 typedef int (*SDL_MESSAGE_HOOK_FUNC)(HSDLWND hwnd, SDL_MSG *msg);
 typedef struct SDLMSGQueueData *HSDLMSGQUEUE;

@@ -80,7 +80,7 @@ PANEL_API int SDL_SetWindowFont(HSDLWND hwnd, HSDLFONT font);
 PANEL_API int SDL_SetWindowCaption(HSDLWND hwnd, const char *caption);
 PANEL_API const char *SDL_GetWindowCaption(HSDLWND hwnd);
 PANEL_API int SDL_SetWindowText(HSDLWND hwnd, const char *str);
-PANEL_API int SDL_GetWindowText(HSDLWND hwnd);
+PANEL_API SDL_LRESULT SDL_GetWindowText(HSDLWND hwnd);
 PANEL_API int SDL_SetWindowStyle(HSDLWND wnd, DWORD mask, DWORD style);
 PANEL_API DWORD SDL_GetWindowStyle(HSDLWND wnd);
 PANEL_API DWORD SDL_GetWindowStyle2(HSDLWND wnd);
@@ -114,8 +114,8 @@ PANEL_API int SDL_DialogDoCheckModal(HSDLWND hwnd, SDL_MODAL_CHECK_FUNC funcchec
 PANEL_API int SDL_EndDialog(HSDLWND hwnd, int type);
 
 /* Default procedures. */
-PANEL_API int SDL_DefaultMainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
-PANEL_API int SDL_DefaultControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
-PANEL_API int SDL_DefaultDesktopProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT SDL_DefaultMainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT SDL_DefaultControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT SDL_DefaultDesktopProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 
 PANEL_END_DECLS

@@ -288,9 +288,9 @@ void UnregisterLive(Inner_Window *w) {
   LiveSet().erase(w);
 }
 
-int CallProc(Inner_Window *w, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT CallProc(Inner_Window *w, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   ++w->busy;
-  const int r = w->proc(H(w), msgid, wp, lp);
+  const SDL_LRESULT r = w->proc(H(w), msgid, wp, lp);
   --w->busy;
   return r;
 }
@@ -410,6 +410,7 @@ PANEL_EXTERN_C PANEL_API HSDLWND SDL_CreateProcWindow(const char *title, SDLWNDP
   w->caption = CopyText(title);
   w->extradata = extra;
   w->host = Valid(W(host)) ? W(host) : nullptr;
+  w->hcursor = SDL_GetSystemCursor(2);
   SetGeometry(w, rect);
   return FinishCreation(w, GeometryOf(w));
 }

@@ -96,7 +96,7 @@ PANEL_EXTERN_C PANEL_API int SDL_SetWindowText(HSDLWND hwnd, const char *str) {
   return SDL_SendMessage(hwnd, SDL_MSG_SETTEXT, reinterpret_cast<SDL_WPARAM>(str), str ? strlen(str) : 0);
 }
 
-PANEL_EXTERN_C PANEL_API int SDL_GetWindowText(HSDLWND hwnd) {
+PANEL_EXTERN_C PANEL_API SDL_LRESULT SDL_GetWindowText(HSDLWND hwnd) {
   if (!Valid(W(hwnd))) return -1;
   return SDL_SendMessage(hwnd, SDL_MSG_GETTEXT, 0, 0);
 }

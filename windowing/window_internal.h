@@ -102,7 +102,7 @@ inline bool IsVisible(const Inner_Window *w) { return (w->wndstyle & SDL_WS_VISI
 inline bool IsFrozen(const Inner_Window *w) { return (w->status & SDL_WSTATUS_FROZEN) != 0; }
 
 // Calls the window's procedure, keeping the record alive while it runs.
-int CallProc(Inner_Window *w, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+SDL_LRESULT CallProc(Inner_Window *w, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 // TRUE when ancestor occurs strictly above child along host links.
 bool IsHostAncestor(const Inner_Window *ancestor, const Inner_Window *child);
 // Same along parent links.

@@ -19,10 +19,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int NopProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT NopProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   return SDL_DefaultControlProc(hwnd, msgid, wp, lp);
 }
-int MainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT MainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   return SDL_DefaultMainProc(hwnd, msgid, wp, lp);
 }
 
@@ -30,7 +30,7 @@ double g_paintSeconds = 0;
 
 // A widget-like paint through a paint DC: background erase (default
 // procedure), a framed body and a filled round indicator.
-int PaintingProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT PaintingProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   if (msgid != SDL_MSG_PAINT) return SDL_DefaultControlProc(hwnd, msgid, wp, lp);
   const auto t0 = Clock::now();
   HSDLDC dc = SDL_BeginPaint(hwnd);

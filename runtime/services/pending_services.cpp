@@ -5,17 +5,9 @@
 
 #define PENDING(name) PANEL_EXTERN_C PANEL_API int name(void) { return 0; }
 
-PENDING(InitAlarmDefineTable)     // alarms
-PENDING(CleanAlarmDefineTable)    // alarms
-PENDING(AlarmLoopCheck)           // alarms
 PENDING(InitHMIRecipe)            // recipes
 PENDING(CleanHMIRecipe)           // recipes
 PENDING(HMIRecipePeriodLoop)      // recipes
-PENDING(InitHMISample)            // sampling
-PENDING(CleanHMISample)           // sampling
-PENDING(HMISamplePeriodLoop)      // sampling
-PENDING(InitMqttClient)           // MQTT bridge
-PENDING(DestoryMqttClient)        // MQTT bridge
 PENDING(InitHMITimer)             // timers
 PENDING(CleanTimerDefine)         // timers
 PENDING(HMITimerPeriodLoop)       // timers
@@ -27,4 +19,5 @@ PENDING(CleanHMIGesture)          // gestures
 PENDING(InitHMIScreenRest)        // screen saver
 PENDING(CleanHMIScreenRest)       // screen saver
 PENDING(HmiDebugCmdLoop)          // maintenance command poll
-PENDING(ResetModbusFileTransfer)  // Modbus server file transfer
+
+PANEL_EXTERN_C PANEL_API const char *GetSymbolByID(int) { return " "; }  // symbols

@@ -15,7 +15,7 @@ Recorder &Recorder::Get() {
 
 namespace {
 
-int Record(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT Record(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   Recorder &r = Recorder::Get();
   if (msgid == SDL_MSG_INIT && !r.behaviours.count(hwnd)) {
     r.behaviours[hwnd] = r.pending;
@@ -35,13 +35,13 @@ int Record(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
 
 }  // namespace
 
-int RecordingMainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT RecordingMainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   const int r = Record(hwnd, msgid, wp, lp);
   if (msgid == SDL_MSG_WANTKEY || msgid == SDL_MSG_CREATE) return r;
   return SDL_DefaultMainProc(hwnd, msgid, wp, lp);
 }
 
-int RecordingCtrlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT RecordingCtrlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   const int r = Record(hwnd, msgid, wp, lp);
   if (msgid == SDL_MSG_WANTKEY || msgid == SDL_MSG_CREATE) return r;
   return SDL_DefaultControlProc(hwnd, msgid, wp, lp);

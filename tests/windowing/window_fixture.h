@@ -45,8 +45,8 @@ class Recorder {
   Behaviour pending;
 };
 
-int RecordingMainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
-int RecordingCtrlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+SDL_LRESULT RecordingMainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+SDL_LRESULT RecordingCtrlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 extern const char *const kRecClass;
 
 class WindowTest : public ::testing::Test {

@@ -196,6 +196,41 @@ TEST_F(WindowTest, ClickThatClosesItsWindowIsSafe) {
   EXPECT_EQ(1, Count("M", SDL_MSG_MOUSE_LDOWN));
 }
 
+TEST_F(WindowTest, SiblingOrderNotificationAndVisibilityHelpers) {
+  HSDLWND m = Main("M", 0, 0, 0, 800, 480);
+  HSDLWND a = Ctrl("A", m, 10, 10, 100, 100, SDL_WS_VISIBLE, {}, 1);
+  HSDLWND b = Ctrl("B", m, 10, 10, 100, 100, SDL_WS_VISIBLE, {}, 2);
+  HSDLWND c = Ctrl("C", m, 10, 10, 100, 100, SDL_WS_VISIBLE, {}, 3);
+  EXPECT_EQ(c, CheckPtInLayer(50, 50)) << "last child on top";
+  EXPECT_EQ(0, SDL_SetWindowOrder(a, 5));
+  EXPECT_EQ(a, CheckPtInLayer(50, 50)) << "greatest order goes last";
+  EXPECT_EQ(0, SDL_SetWindowOrder(c, 5));
+  EXPECT_EQ(c, CheckPtInLayer(50, 50)) << "after the equal ones";
+  EXPECT_EQ(-1, SDL_SetWindowOrder(m, 1)) << "no parent";
+
+  ClearLog();
+  SDL_SetWindowAdditionalData2(b, reinterpret_cast<void *>(0x1234));
+  SDL_NotifyParent(b, 7, 0x10002);
+  ASSERT_FALSE(Recorder::Get().log.empty());
+  const auto &n = Recorder::Get().log.back();
+  EXPECT_EQ("M", n.win);
+  EXPECT_EQ(SDL_MSG_NOTIFY, n.msg);
+  EXPECT_EQ((7u << 16) | 2u, n.wp);
+  EXPECT_EQ(0x1234u, n.lp);
+
+  HSDLWND b1 = Ctrl("B1", b, 0, 0, 10, 10);
+  EXPECT_EQ(1, SDL_GetWndVisible(b1));
+  SDL_ShowWindow(b, 2);
+  EXPECT_EQ(0, SDL_GetWndVisible(b1));
+  SDL_ScorllWindow(b, 5, -3);
+  SDL_Rect rc;
+  SDL_GetWindowRect(b1, &rc);
+  EXPECT_EQ(5, rc.x);
+  EXPECT_EQ(-3, rc.y);
+  EXPECT_EQ(b, SDL_GetWindowByCtrlID(m, 2));
+  EXPECT_EQ(2, SDL_GetDlgCtrlID(b));
+}
+
 /* 2 ---------------------------------------------------------------------- */
 
 TEST_F(WindowTest, HigherLayerWinsAndTopmostWinsOverAllLayers) {
@@ -549,7 +584,7 @@ TEST_F(WindowTest, PostedMessagesCoalesceAndNotifyComesFirst) {
 }
 
 int g_dfCalls = 0;
-int CountingDestroyFunc(HSDLWND, int, SDL_WPARAM, SDL_LPARAM) { return ++g_dfCalls; }
+SDL_LRESULT CountingDestroyFunc(HSDLWND, int, SDL_WPARAM, SDL_LPARAM) { return ++g_dfCalls; }
 
 TEST_F(WindowTest, MessagesOfADestroyedWindowAreDroppedAndNotifyDataHandedBack) {
   // Swap in a queue with a destroy callback.
@@ -732,6 +767,23 @@ TEST_F(WindowTest, RadioGroupExclusionStopsAtGroupAndTypeBoundaries) {
   (void)o;
   (void)r1;
   (void)r3;
+}
+
+}  // namespace
+
+namespace {
+
+// Procedure results are pointer-sized, so the default procedures can answer
+// SDL_MSG_GETTEXT with the caption itself on every platform.
+TEST_F(WindowTest, WindowTextRoundTripsThroughTheProcedure) {
+  HSDLWND m = Main("M", 0, 0, 0, 800, 480);
+  HSDLWND a = Ctrl("A", m, 10, 10, 50, 50);
+  ASSERT_TRUE(m && a);
+  SDL_SetWindowText(a, "Pump 1");
+  const char *text = reinterpret_cast<const char *>(SDL_GetWindowText(a));
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "Pump 1");
+  EXPECT_EQ(SDL_GetWindowText(0), -1);
 }
 
 }  // namespace

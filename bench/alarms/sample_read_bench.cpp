@@ -1,0 +1,123 @@
+// Reading 1,000 records by time from a large sample store, against reading
+// the same 6,000 bytes sequentially from one of its files.
+//
+// The store is one group of 6-byte records (time + one 16-bit channel), one
+// record per second, in files of 1,000 blocks of 1,000 records. By default
+// 1 million records are stored (CI-friendly); "--large" or
+// PANEL_BENCH_LARGE=1 stores 10 million. Reads:
+//  - the newest 1,000 (a trend over "up to now"),
+//  - 1,000 ending in the middle of the store (files after it are skipped by
+//    name, runs of records outside the window by their time ranges).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/alarms/bench_project.h"
+#include "runtime/registers.h"
+#include "runtime/services/sampling.h"
+
+namespace {
+
+using panelbench::BenchRoot;
+
+constexpr uint32_t kStart = 1600000000u;  // time of the first record
+constexpr uint64_t kPerFile = 1000000;     // 1,000 blocks x 1,000 records
+constexpr int kRecLen = 6;
+
+uint64_t g_records = 1000000;
+BenchRoot *g_root = nullptr;
+std::string g_middleFile;  // path of the file holding the middle window
+
+void Build() {
+  static BenchRoot root;
+  g_root = &root;
+  root.Write(PROJECT_INDEX_FILE, "<project><sampdef path=\"/var/setting/hmi/sampdef.xml\"/></project>");
+  root.Write("/var/setting/hmi/sampdef.xml",
+             "<root><sampledef num=\"1\"><samp1 raddr=\"x30000\" samptype=\"1000\" maxrec=\"1000\" "
+             "maxframe=\"1000\" history=\"3\" savepath=\"/data/samples\"/></sampledef></root>");
+  std::filesystem::create_directories(root.At("/data/samples"));
+  std::vector<char> buf;
+  for (uint64_t first = 0; first < g_records; first += kPerFile) {
+    uint64_t n = std::min(kPerFile, g_records - first);
+    buf.resize(static_cast<size_t>(n) * kRecLen);
+    for (uint64_t i = 0; i < n; ++i) {
+      uint32_t t = kStart + static_cast<uint32_t>(first + i);
+      uint16_t v = static_cast<uint16_t>(first + i);
+      memcpy(&buf[static_cast<size_t>(i) * kRecLen], &t, 4);
+      memcpy(&buf[static_cast<size_t>(i) * kRecLen + 4], &v, 2);
+    }
+    char name[40];
+    snprintf(name, sizeof name, SAMPLE_FILE_PATTERN, 0, kStart + static_cast<uint32_t>(first));
+    std::string path = root.At(std::string("/data/samples/") + name);
+    FILE *f = fopen(path.c_str(), "wb");
+    fwrite(buf.data(), 1, buf.size(), f);
+    fclose(f);
+    if (first <= g_records / 2 && g_records / 2 < first + n) g_middleFile = path;
+  }
+  PanelClockUseFake(1, 1000000, (static_cast<int64_t>(kStart) + static_cast<int64_t>(g_records) + 10) * 1000);
+  root.Start();
+}
+
+void BM_SequentialRead6000(benchmark::State &state) {
+  std::vector<char> buf(1000 * kRecLen);
+  off_t offset = static_cast<off_t>((g_records / 2) % kPerFile) * kRecLen;
+  for (auto _ : state) {
+    int fd = open(g_middleFile.c_str(), O_RDONLY);
+    benchmark::DoNotOptimize(pread(fd, buf.data(), buf.size(), offset));
+    close(fd);
+  }
+}
+
+void ReadWindow(benchmark::State &state, uint32_t from, uint32_t to) {
+  std::vector<uint8_t> buf(1000 * kRecLen);
+  for (auto _ : state) {
+    int n = HMIReadHistorySample(0, from, to, buf.data(), static_cast<int>(buf.size()));
+    if (n != 1000) state.SkipWithError("not 1000 records");
+  }
+}
+
+void BM_ReadNewest1000(benchmark::State &state) {
+  ReadWindow(state, 0, kStart + static_cast<uint32_t>(g_records));
+}
+
+void BM_ReadMiddle1000(benchmark::State &state) {
+  uint32_t to = kStart + static_cast<uint32_t>(g_records / 2);
+  ReadWindow(state, to - 999, to);
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &r : runs) ns_[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const char *name : {"BM_ReadNewest1000", "BM_ReadMiddle1000"})
+      printf("ratio %-20s / BM_SequentialRead6000 = %8.2f  (%llu records stored)\n", name,
+             ns_[name] / ns_["BM_SequentialRead6000"], static_cast<unsigned long long>(g_records));
+  }
+
+ private:
+  std::map<std::string, double> ns_;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (panelbench::TakeLargeFlag(&argc, argv)) g_records = 10000000;
+  Build();
+  benchmark::RegisterBenchmark("BM_SequentialRead6000", BM_SequentialRead6000)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_ReadNewest1000", BM_ReadNewest1000)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_ReadMiddle1000", BM_ReadMiddle1000)->Unit(benchmark::kMicrosecond);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  g_root->Stop();
+  return 0;
+}

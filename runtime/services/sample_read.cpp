@@ -1,0 +1,233 @@
+// Reading samples back: the ring alone, by time across ring and files, and
+// by value with an index list that replays the same positions for linked
+// groups.
+//
+// Owns no state. Never writes a file or the ring. The ring is copied under
+// its lock, together with the name and length of the newest file at that
+// moment, so a reader never sees a torn record and never counts a block
+// twice (once in the ring and again in a file saved meanwhile).
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/services/sample_internal.h"
+
+namespace panel {
+namespace sampling {
+
+RingSnapshot TakeSnapshot(SampleGroup &g) {
+  RingSnapshot s;
+  size_t len = static_cast<size_t>(g.recordLength);
+  std::lock_guard<std::mutex> lock(g.ringMutex);
+  auto take = [&](int pos) {
+    const uint8_t *rec = g.ring.data() + static_cast<size_t>(pos) * len;
+    s.records.insert(s.records.end(), rec, rec + len);
+    s.positions.push_back(pos);
+  };
+  for (int pos = g.writeIndex - 1; pos >= 0; --pos) take(pos);
+  if (g.unsavedWrap)
+    for (int pos = g.ringSize - 1; pos >= g.writeIndex; --pos) take(pos);
+  s.lastFile = g.lastSavedFile;
+  s.lastFileBytes = g.lastSavedBytes;
+  return s;
+}
+
+}  // namespace sampling
+}  // namespace panel
+
+namespace {
+
+using namespace panel::sampling;
+
+constexpr double kValueTolerance = 1e-5;
+
+// Takes records into the caller's buffer. A wanted count ending in 20 (above
+// 20) switches on the tail rule: after wanted - 20 records, only records
+// with the time of the last one taken are added, and the first candidate
+// with another time ends the read.
+class Taker {
+ public:
+  Taker(void *buf, size_t recLen, int wanted)
+      : out_(static_cast<uint8_t *>(buf)), recLen_(recLen), wanted_(wanted),
+        tail_(wanted > 20 && wanted % 100 == 20) {}
+  // Offers a candidate; false when the read is over.
+  bool Offer(const uint8_t *rec) {
+    if (taken_ >= wanted_) return false;
+    uint32_t t = RecordTime(rec);
+    if (boundarySet_ && t != boundaryTime_) return false;
+    memcpy(out_ + static_cast<size_t>(taken_) * recLen_, rec, recLen_);
+    ++taken_;
+    if (tail_ && !boundarySet_ && taken_ == wanted_ - 20) {
+      boundarySet_ = true;
+      boundaryTime_ = t;
+    }
+    return taken_ < wanted_;
+  }
+  int taken() const { return taken_; }
+
+ private:
+  uint8_t *out_;
+  size_t recLen_;
+  int wanted_;
+  bool tail_;
+  int taken_ = 0;
+  bool boundarySet_ = false;
+  uint32_t boundaryTime_ = 0;
+};
+
+bool VisibleFile(const RingSnapshot &snap, const SampleFile &f, uint64_t *limit) {
+  if (snap.lastFile.empty() || f.name > snap.lastFile) return false;  // saved after the ring was copied
+  *limit = f.name == snap.lastFile ? snap.lastFileBytes : UINT64_MAX;
+  return true;
+}
+
+// A time window a scan may use to skip runs of file records.
+struct TimeWindow {
+  uint32_t from, to;
+};
+
+// Visits the ring copy, then the files newest to oldest, each from its last
+// record; fn(record, file number or -1, position) returns false to stop.
+// With a window, runs of records that all lie outside it are skipped unread
+// (fn would have passed over each of them).
+template <typename Fn>
+void ScanNewestFirst(SampleGroup &g, const RingSnapshot &snap, const std::vector<SampleFile> &files,
+                     const TimeWindow *window, Fn fn) {
+  size_t len = static_cast<size_t>(g.recordLength);
+  for (size_t k = 0; k < snap.positions.size(); ++k)
+    if (!fn(snap.records.data() + k * len, -1, static_cast<int64_t>(snap.positions[k]))) return;
+  for (int fi = static_cast<int>(files.size()) - 1; fi >= 0; --fi) {
+    uint64_t limit = 0;
+    const std::string &name = files[static_cast<size_t>(fi)].name;
+    if (!VisibleFile(snap, files[static_cast<size_t>(fi)], &limit)) continue;
+    BackwardReader reader(g, name, limit);
+    std::vector<TimeChunk> chunks;
+    if (window) chunks = FileTimeChunks(g, name, limit);
+    for (uint64_t i = reader.count(); i-- > 0;) {
+      uint64_t c = i / kTimeChunkRecords;
+      if (c < chunks.size() && (chunks[c].maxTime < window->from || chunks[c].minTime > window->to)) {
+        i = c * kTimeChunkRecords;  // the loop steps to the record before this run
+        continue;
+      }
+      const uint8_t *rec = reader.Record(i);
+      if (!rec) break;
+      if (!fn(rec, fi, static_cast<int64_t>(i))) return;
+    }
+  }
+}
+
+bool StringSource(const SampleGroup &g) {
+  return g.sourceBit < 0 && GetRegisterStandardType(g.source) == STD_STRING;
+}
+
+int ReadKeyByValue(SampleGroup &g, void *buf, int buflen, uint32_t limit, int **indexList, double value) {
+  int wanted = buflen / g.recordLength;
+  std::vector<int> list{0};
+  int memory = 0, lastMarker = -1;
+  if (wanted > 0) {
+    RingSnapshot snap = TakeSnapshot(g);
+    std::vector<SampleFile> files = ListFiles(g, limit);
+    Taker taker(buf, static_cast<size_t>(g.recordLength), wanted);
+    ScanNewestFirst(g, snap, files, nullptr, [&](const uint8_t *rec, int file, int64_t pos) {
+      if (RecordTime(rec) > limit || std::fabs(FirstChannelValue(g, rec) - value) >= kValueTolerance) return true;
+      int before = taker.taken();
+      bool more = taker.Offer(rec);
+      if (taker.taken() == before) return more;
+      if (file < 0) {
+        ++memory;
+      } else if (file != lastMarker) {
+        list.push_back(~file);
+        lastMarker = file;
+      }
+      list.push_back(static_cast<int>(pos));
+      return more;
+    });
+    list[0] = memory;
+    list.push_back(SAMPLE_INDEX_END);
+    void *grown = realloc(*indexList, list.size() * sizeof(int));
+    if (!grown) return -1;
+    *indexList = static_cast<int *>(grown);
+    memcpy(*indexList, list.data(), list.size() * sizeof(int));
+    return taker.taken();
+  }
+  list.push_back(SAMPLE_INDEX_END);
+  void *grown = realloc(*indexList, list.size() * sizeof(int));
+  if (!grown) return -1;
+  *indexList = static_cast<int *>(grown);
+  memcpy(*indexList, list.data(), list.size() * sizeof(int));
+  return 0;
+}
+
+int ReplayIndexList(SampleGroup &g, void *buf, int buflen, uint32_t limit, const int *list) {
+  size_t len = static_cast<size_t>(g.recordLength);
+  int room = buflen / g.recordLength;
+  auto *out = static_cast<uint8_t *>(buf);
+  int taken = 0;
+  int memory = list[0];
+  size_t i = 1;
+  {
+    std::lock_guard<std::mutex> lock(g.ringMutex);
+    for (int k = 0; k < memory; ++k, ++i) {
+      int pos = list[i];
+      if (pos < 0 || pos >= g.ringSize || taken >= room) continue;
+      memcpy(out + static_cast<size_t>(taken++) * len, g.ring.data() + static_cast<size_t>(pos) * len, len);
+    }
+  }
+  std::vector<SampleFile> files = ListFiles(g, limit);
+  while (list[i] != SAMPLE_INDEX_END && taken < room) {
+    int marker = list[i];
+    if (marker >= 0) break;  // positions without a file: malformed list
+    int file = ~marker;
+    if (file >= static_cast<int>(files.size())) break;
+    BackwardReader reader(g, files[static_cast<size_t>(file)].name, UINT64_MAX);
+    for (++i; list[i] >= 0; ++i) {
+      if (taken >= room) break;
+      const uint8_t *rec = reader.Record(static_cast<uint64_t>(list[i]));
+      if (rec) memcpy(out + static_cast<size_t>(taken++) * len, rec, len);
+    }
+  }
+  return taken;
+}
+
+}  // namespace
+
+PANEL_EXTERN_C PANEL_API int HMIReadSample(int group, void *buf, int len) {
+  SampleGroup *g = Group(group);
+  if (!g || !buf || len <= 0) return 0;
+  RingSnapshot snap = TakeSnapshot(*g);
+  size_t recLen = static_cast<size_t>(g->recordLength);
+  size_t n = std::min(snap.positions.size(), static_cast<size_t>(len) / recLen);
+  if (n > 0) memcpy(buf, snap.records.data(), n * recLen);
+  return static_cast<int>(n * recLen);
+}
+
+PANEL_EXTERN_C PANEL_API int HMIReadHistorySample(int group, uint32_t from, uint32_t to, void *buf, int buflen) {
+  SampleGroup *g = Group(group);
+  if (!g) return -1;
+  if (!buf || buflen <= 0) return 0;
+  int wanted = buflen / g->recordLength;
+  if (wanted <= 0) return 0;
+  RingSnapshot snap = TakeSnapshot(*g);
+  std::vector<SampleFile> files = ListFiles(*g, to);
+  Taker taker(buf, static_cast<size_t>(g->recordLength), wanted);
+  TimeWindow window{from, to};
+  ScanNewestFirst(*g, snap, files, &window, [&](const uint8_t *rec, int, int64_t) {
+    uint32_t t = RecordTime(rec);
+    if (t < from || t > to) return true;
+    return taker.Offer(rec);
+  });
+  return taker.taken();
+}
+
+PANEL_EXTERN_C PANEL_API int HMIReadHistorySampleByData(int keyGroup, int group, void *buf, int buflen, uint32_t to,
+                                                        int **indexList, double value) {
+  SampleGroup *key = Group(keyGroup);
+  SampleGroup *g = Group(group);
+  if (!key || !g || !indexList || StringSource(*key)) return -1;
+  if (!buf || buflen < 0) buflen = 0;
+  uint32_t limit = to ? to : NowSeconds();
+  if (keyGroup == group) return ReadKeyByValue(*g, buf, buflen, limit, indexList, value);
+  if (!*indexList) return -1;
+  if (!buf) return 0;
+  return ReplayIndexList(*g, buf, buflen, limit, *indexList);
+}
