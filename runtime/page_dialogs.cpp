@@ -65,7 +65,7 @@ PANEL_EXTERN_C PANEL_API int htmldialogcheck(HSDLWND dialog) {
   return v == DIALOG_STATE_END_A || v == DIALOG_STATE_CLOSE || v == DIALOG_STATE_END_B ? 1 : -1;
 }
 
-PANEL_EXTERN_C PANEL_API int HtmlDialogProc(HSDLWND window, int message, SDL_WPARAM p1, SDL_LPARAM p2) {
+PANEL_EXTERN_C PANEL_API SDL_LRESULT HtmlDialogProc(HSDLWND window, int message, SDL_WPARAM p1, SDL_LPARAM p2) {
   switch (message) {
     case SDL_MSG_CREATE: {
       g_hmiNotifyWindow = window;

@@ -35,7 +35,7 @@ PANEL_API HSDLWND popNotifyWindow(void);
 
 PANEL_API int displayDialog(int page);
 PANEL_API int htmldialogcheck(HSDLWND dialog);
-PANEL_API int HtmlDialogProc(HSDLWND window, int message, SDL_WPARAM p1, SDL_LPARAM p2);
+PANEL_API SDL_LRESULT HtmlDialogProc(HSDLWND window, int message, SDL_WPARAM p1, SDL_LPARAM p2);
 
 /* Visibility by safe address or user level. */
 PANEL_API int getWidgetSafeGroup(HtmlElement *widget, HSDLWND window);

@@ -20,4 +20,3 @@ PENDING(InitHMIScreenRest)        // screen saver
 PENDING(CleanHMIScreenRest)       // screen saver
 PENDING(HmiDebugCmdLoop)          // maintenance command poll
 
-PANEL_EXTERN_C PANEL_API const char *GetSymbolByID(int) { return " "; }  // symbols

@@ -46,7 +46,7 @@ std::vector<Seen> g_seen;
 int g_wantDepth = 0;
 constexpr int kOpen = SDL_MSG_WINDOWEVENT_BASE + 77;
 
-int ViewProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT ViewProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   if (msgid == SDL_MSG_CREATE) {
     SDL_PostMessage(hwnd, kOpen, 0, 0);
     return 0;

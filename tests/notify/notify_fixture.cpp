@@ -12,7 +12,7 @@ std::vector<Got> &Log() {
 
 namespace {
 
-int WidgetProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT WidgetProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   switch (msgid) {
     case SDL_MSG_PAINT:
     case SDL_MSG_ERASEBKGND:
@@ -28,11 +28,11 @@ int WidgetProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   return SDL_DefaultControlProc(hwnd, msgid, wp, lp);
 }
 
-int ViewProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT ViewProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   return SDL_DefaultControlProc(hwnd, msgid, wp, lp);
 }
 
-int PageProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT PageProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   if (msgid == MSG_HMI_GETVIEW) {
     *reinterpret_cast<HSDLWND *>(wp) = SDL_GetWindowByCtrlID(hwnd, DIALOG_VIEW_CTRL_ID);
     return 0;

@@ -67,13 +67,13 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
 int IsBound(void *record, HtmlElement *element, HmiAddress addr) {
   return addr == HtmlElementRegAddr(element) || addr == static_cast<TestRecord *>(record)->dis;
 }
-int Message(HSDLWND hwnd, int msgid, SDL_WPARAM, SDL_LPARAM, void *) {
+SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM, SDL_LPARAM, void *) {
   if (msgid == SDL_MSG_MOUSE_LDOWN || msgid == SDL_MSG_MOUSE_LEFTUP)
     saveCtrlOperationInfo(msgid, SDL_GetDlgCtrlID(hwnd), HmiWidgetElement(hwnd));
   return -2;
 }
 const HmiWidgetOps kOps = {Create, Destroy, Paint, IsBound, Message};
-int TestWidgetProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT TestWidgetProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   return HmiWidgetDispatch(&kOps, hwnd, msgid, wp, lp);
 }
 

@@ -43,7 +43,7 @@ const PanelImageOps kBmpOps = {LoadBmp, UnloadBmp, BmpW, BmpH, BmpBpp, nullptr, 
 
 // The page's main window: answers the hook's question for the page view
 // with itself, so widgets are found among its children by control id.
-int PageProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+SDL_LRESULT PageProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   if (msgid == MSG_HMI_GETVIEW && wp) {
     *reinterpret_cast<HSDLWND *>(wp) = hwnd;
     return 0;
