@@ -10,6 +10,7 @@
 #include "runtime/widget_notify.h"
 #include "widgets/bit_widgets.h"
 #include "widgets/widget_framework.h"
+#include "widgets/window_link.h"
 #include "windowing/sdl_msgqueue.h"
 
 namespace {
@@ -35,6 +36,7 @@ const WidgetClassRow kWidgetClasses[] = {
 
 PANEL_EXTERN_C PANEL_API int RegisterHmiWidgetClass(const char *name, SDLWNDPROC proc, int bkIndex) {
   if (!name || !proc || bkIndex < 0 || bkIndex >= SDL_SYSCOLOR_COUNT) return -1;
+  if (!panel::WidgetWindowSystemPresent()) return -1;
   SDLWNDCLASS cls{};
   cls.spClassName = name;
   cls.opMask = 0;
@@ -49,6 +51,10 @@ PANEL_EXTERN_C PANEL_API int RegisterHmiWidgetClass(const char *name, SDLWNDPROC
 }
 
 PANEL_EXTERN_C PANEL_API int InitPanelWidgets(void) {
+  if (!panel::WidgetWindowSystemPresent()) {
+    fprintf(stderr, "\nError: InitPanelWidgets>>> no window system loaded\n");
+    return -1;
+  }
   for (const WidgetClassRow *row = kWidgetClasses; row->name; ++row)
     if (row->registerFn() < 0) fprintf(stderr, "\nWarning: widget class \"%s\" not registered\n", row->name);
   SDL_SetMessageHook(HmiMessageHook);
@@ -56,6 +62,7 @@ PANEL_EXTERN_C PANEL_API int InitPanelWidgets(void) {
 }
 
 PANEL_EXTERN_C PANEL_API int PanelWidgetsCleanUp(void) {
+  if (!panel::WidgetWindowSystemPresent()) return -1;
   for (const WidgetClassRow *row = kWidgetClasses; row->name; ++row) row->cleanupFn();
   return 0;
 }

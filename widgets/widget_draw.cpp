@@ -16,6 +16,7 @@
 #include "runtime/panelcore.h"
 #include "runtime/services/symbols.h"
 #include "widgets/widget_framework.h"
+#include "widgets/window_link.h"
 #include "widgets/widget_params.h"
 #include "windowing/sdl_font.h"
 

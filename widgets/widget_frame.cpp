@@ -14,6 +14,7 @@
 #include "runtime/services/operation_records.h"
 #include "runtime/widget_notify.h"
 #include "widgets/widget_framework.h"
+#include "widgets/window_link.h"
 #include "widgets/widget_params.h"
 
 namespace {
@@ -40,7 +41,7 @@ PANEL_EXTERN_C PANEL_API HtmlElement *HmiWidgetElement(HSDLWND hwnd) {
   return static_cast<HtmlElement *>(SDL_GetWindowAdditionalData(hwnd));
 }
 
-PANEL_EXTERN_C PANEL_API int HmiWidgetDispatch(const HmiWidgetOps *ops, HSDLWND hwnd, int msgid, SDL_WPARAM wp,
+PANEL_EXTERN_C PANEL_API SDL_LRESULT HmiWidgetDispatch(const HmiWidgetOps *ops, HSDLWND hwnd, int msgid, SDL_WPARAM wp,
                                                SDL_LPARAM lp) {
   if (!ops) return SDL_DefaultControlProc(hwnd, msgid, wp, lp);
   HtmlElement *element = HmiWidgetElement(hwnd);
@@ -73,7 +74,7 @@ PANEL_EXTERN_C PANEL_API int HmiWidgetDispatch(const HmiWidgetOps *ops, HSDLWND 
       break;
   }
   if (ops->message) {
-    int r = ops->message(hwnd, msgid, wp, lp, record);
+    SDL_LRESULT r = ops->message(hwnd, msgid, wp, lp, record);
     if (r != kNotHandled) return r;
   }
   return SDL_DefaultControlProc(hwnd, msgid, wp, lp);

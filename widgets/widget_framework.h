@@ -72,10 +72,10 @@ typedef struct HmiWidgetOps {
   void (*paint)(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record);
   int (*isBound)(void *record, HtmlElement *element, HmiAddress addr); /* null: the element's regAddr */
   /* Family messages; -2 hands the message to the default procedure. */
-  int (*message)(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp, void *record);
+  SDL_LRESULT (*message)(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp, void *record);
 } HmiWidgetOps;
 
-PANEL_API int HmiWidgetDispatch(const HmiWidgetOps *ops, HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT HmiWidgetDispatch(const HmiWidgetOps *ops, HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 PANEL_API HtmlElement *HmiWidgetElement(HSDLWND hwnd);
 
 /* ---- Operation logging ------------------------------------------------ */

@@ -79,6 +79,9 @@ PANEL_API int InitDefaultUser(void);
 PANEL_API int UserManagerLoop(void);
 /* The user's level, or -1 when name and password match no user. */
 PANEL_API int muser_login(const char *name, const char *password);
+/* Back to the default user ("Guest", level 6); level-protected widgets are
+ * re-checked. */
+PANEL_API int muser_logout(void);
 /* 0 added, 1 the name exists, -1 failure. */
 PANEL_API int museradd_user(int level, const char *name, const char *password);
 /* 0 after the delete ran, -1 failure. */

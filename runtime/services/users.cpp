@@ -80,11 +80,23 @@ int RunCommand(int cmd) {
 
 }  // namespace
 
-PANEL_EXTERN_C PANEL_API int InitDefaultUser(void) {
+namespace {
+void SetDefaultUser() {
   char name[USER_NAME_BYTES] = "Guest";
   SetLocal3XBufferRegister(USERREG_NAME, name, sizeof name);
   SetLocal3X16Register(USERREG_LEVEL, USER_DEFAULT_LEVEL);
+}
+}  // namespace
+
+PANEL_EXTERN_C PANEL_API int InitDefaultUser(void) {
+  SetDefaultUser();
   g_lastUserCommand = 0;
+  return 0;
+}
+
+PANEL_EXTERN_C PANEL_API int muser_logout(void) {
+  SetDefaultUser();
+  panel::RefreshSafeWidgets();
   return 0;
 }
 

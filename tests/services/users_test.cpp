@@ -94,6 +94,17 @@ TEST_F(Users, a_login_marks_the_level_protected_widgets_for_refresh) {
   EXPECT_EQ(g_widgetlist[1].changed, 0);
 }
 
+TEST_F(Users, logout_returns_to_the_default_user) {
+  SetCurrentHMIPage(1);
+  EXPECT_EQ(UserCommand(USERCMD_LOGIN, "admin", "secret"), 0x0100);
+  EXPECT_EQ(Level(), 0);
+  g_widgetlist[0].changed = 0;
+  EXPECT_EQ(muser_logout(), 0);
+  EXPECT_EQ(Level(), USER_DEFAULT_LEVEL);
+  EXPECT_EQ(NameRegister(), "Guest");
+  EXPECT_EQ(g_widgetlist[0].changed, 1);
+}
+
 TEST_F(Users, the_same_login_command_written_again_runs_again) {
   EXPECT_EQ(UserCommand(USERCMD_LOGIN, "admin", "secret"), 0x0100);
   SetLocal3X16Register(USERREG_LEVEL, 6);

@@ -67,7 +67,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
 int IsBound(void *record, HtmlElement *element, HmiAddress addr) {
   return addr == HtmlElementRegAddr(element) || addr == static_cast<TestRecord *>(record)->dis;
 }
-int Message(HSDLWND hwnd, int msgid, SDL_WPARAM, SDL_LPARAM, void *) {
+SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM, SDL_LPARAM, void *) {
   if (msgid == SDL_MSG_MOUSE_LDOWN || msgid == SDL_MSG_MOUSE_LEFTUP)
     saveCtrlOperationInfo(msgid, SDL_GetDlgCtrlID(hwnd), HmiWidgetElement(hwnd));
   return -2;
