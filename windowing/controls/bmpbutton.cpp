@@ -195,7 +195,7 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT BmpButtonControlProc(HSDLWND hwnd, int msgi
     case SDL_BM_GETTEXTCOLOR:
       return static_cast<int>(rec->textcolor);
     case SDL_BM_SETIMAGE:
-      return static_cast<int>(ReplaceImage(hwnd, rec, wp, lp));
+      return static_cast<SDL_LRESULT>(ReplaceImage(hwnd, rec, wp, lp));
     default:
       break;
   }

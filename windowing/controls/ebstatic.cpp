@@ -103,11 +103,11 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT EBStaticControlProc(HSDLWND hwnd, int msgid
         const uintptr_t old = rec->data1;
         rec->data1 = wp;
         SDL_InvalidateRect(hwnd, nullptr, TRUE);
-        return static_cast<int>(old);
+        return static_cast<SDL_LRESULT>(old);
       }
       return 0;
     case SDL_STM_GETIMAGE:
-      return rec ? static_cast<int>(rec->data1) : 0;
+      return rec ? static_cast<SDL_LRESULT>(rec->data1) : 0;
     case SDL_STM_GETTEXTCOLOR:
       return rec ? static_cast<int>(rec->textcolor) : 0;
     case SDL_STM_SETTEXTCOLOR:
