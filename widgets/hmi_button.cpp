@@ -111,7 +111,7 @@ void Act(HSDLWND hwnd, ButtonRecord *r, int msgid) {
   runWidgetJavascriptFunction(HmiWidgetElement(hwnd), "method");
 }
 
-int Message(HSDLWND hwnd, int msgid, SDL_WPARAM /*wp*/, SDL_LPARAM /*lp*/, void *record) {
+SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM /*wp*/, SDL_LPARAM /*lp*/, void *record) {
   auto *r = static_cast<ButtonRecord *>(record);
   switch (msgid) {
     case SDL_MSG_MOUSE_LDOWN:

@@ -198,7 +198,7 @@ int IsBound(void *record, HtmlElement * /*element*/, HmiAddress addr) {
   return addr == r->readAddr || (r->writeAddr && addr == r->writeAddr) || (r->disAddr && addr == r->disAddr);
 }
 
-int Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, void *record) {
+SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, void *record) {
   auto *r = static_cast<SwitchRecord *>(record);
   switch (msgid) {
     case SDL_MSG_MOUSE_LDOWN: return switchControlOutput(hwnd, r, SWITCH_EVENT_PRESS);

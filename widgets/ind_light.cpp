@@ -107,7 +107,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   }
 }
 
-int Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, void *record) {
+SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, void *record) {
   auto *r = static_cast<IndicatorRecord *>(record);
   if (msgid != SDL_MSG_TIMER) return -2;
   if (wp == INDLIGHT_TIMER_BLINK) r->flags |= kBlinkTick;

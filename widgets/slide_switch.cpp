@@ -162,7 +162,7 @@ void Press(HSDLWND hwnd, SliderRecord *r, int x, int y) {
   SDL_InvalidateRect(hwnd, nullptr, 0);
 }
 
-int Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, void *record) {
+SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, void *record) {
   auto *r = static_cast<SliderRecord *>(record);
   int x = 0, y = 0;
   switch (msgid) {
