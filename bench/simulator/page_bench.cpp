@@ -1,6 +1,7 @@
 // A page of 100 widgets on the simulator's host, in process, each figure a
-// ratio to blitting the same full frame once (SDL_BlitSurface of an
-// 800x480 copy of the screen onto the screen) measured in the same iteration:
+// ratio of GUI-thread CPU times to blitting the same full frame once
+// (SDL_BlitSurface of an 800x480 copy of the screen onto the screen),
+// measured in the same iteration:
 //  - FirstFrame: the 100 widget windows created and the loop run until the
 //    first complete frame is painted.
 //  - RepaintAfterOneChange: one bound register changes; the hook, the
@@ -14,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,11 +34,18 @@
 #include "windowing/sdl_window.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
 namespace {
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+// The GUI thread's CPU time: the machine running the benchmarks is shared,
+// so wall time would mostly measure the other processes.
+struct Clock {
+  static double now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+  }
+};
+double Seconds(double a, double b) { return b - a; }
 
 // 10 x 10 grid: lights, multi-state lights, switches, buttons and sliders on
 // 4X registers 0-99 (one per widget).
