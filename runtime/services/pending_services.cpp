@@ -8,11 +8,6 @@
 PENDING(InitHMIRecipe)            // recipes
 PENDING(CleanHMIRecipe)           // recipes
 PENDING(HMIRecipePeriodLoop)      // recipes
-PENDING(InitOperationRecord)      // operation records
-PENDING(CleanOperationRecord)     // operation records
-PENDING(OperationCtrlLoop)        // operation records
-PENDING(InitDefaultUser)          // users
-PENDING(UserManagerLoop)          // users
 PENDING(InitHMITimer)             // timers
 PENDING(CleanTimerDefine)         // timers
 PENDING(HMITimerPeriodLoop)       // timers
