@@ -316,23 +316,7 @@ PANEL_EXTERN_C PANEL_API int SetRegisterStringValue(HmiAddress addr, int bit, co
 
 PANEL_EXTERN_C PANEL_API double GetRegValueByType(HmiAddress addr) {
   ElementBuffer buf(addr);
-  const unsigned char *p = buf.data();
-  auto load = [p](auto v) {
-    memcpy(&v, p, sizeof v);
-    return static_cast<double>(v);
-  };
-  switch (GetRegisterStandardType(addr)) {
-    case STD_INT8:
-    case STD_BOOL: return load(int8_t{});
-    case STD_UINT8: return load(uint8_t{});
-    case STD_INT16: return load(int16_t{});
-    case STD_UINT16: return load(uint16_t{});
-    case STD_INT32: return load(int32_t{});
-    case STD_UINT32: return load(uint32_t{});
-    case STD_FLOAT: return load(float{});
-    case STD_DOUBLE: return load(double{});
-    default: return 0.0;
-  }
+  return PanelStdToDouble(GetRegisterStandardType(addr), buf.data());
 }
 
 // ---- Change reporting and pages -------------------------------------------

@@ -220,6 +220,22 @@ PANEL_EXTERN_C PANEL_API int PanelStdSetReal(int stdtype, void *buf, int bytes, 
   return 0;
 }
 
+PANEL_EXTERN_C PANEL_API double PanelStdToDouble(int stdtype, const void *buf) {
+  if (!buf) return 0.0;
+  switch (stdtype) {
+    case STD_INT8:
+    case STD_BOOL: return Load<int8_t>(buf);
+    case STD_UINT8: return Load<uint8_t>(buf);
+    case STD_INT16: return Load<int16_t>(buf);
+    case STD_UINT16: return Load<uint16_t>(buf);
+    case STD_INT32: return Load<int32_t>(buf);
+    case STD_UINT32: return Load<uint32_t>(buf);
+    case STD_FLOAT: return Load<float>(buf);
+    case STD_DOUBLE: return Load<double>(buf);
+    default: return 0.0;
+  }
+}
+
 PANEL_EXTERN_C PANEL_API uint32_t GetBufferIntValue(HmiAddress addr, const void *buf, int bit) {
   return PanelStdGetInt(GetRegisterStandardType(addr), buf, bit);
 }

@@ -131,6 +131,8 @@ PANEL_API uint32_t PanelStdGetInt(int stdtype, const void *buf, int bit);
 PANEL_API int PanelStdSetInt(int stdtype, void *buf, int bit, uint32_t value);
 PANEL_API double PanelStdGetReal(int stdtype, const void *buf, int bytes, int bit);
 PANEL_API int PanelStdSetReal(int stdtype, void *buf, int bytes, int bit, double value);
+/* The element as a double, bools read as a signed byte (as GetRegValueByType). */
+PANEL_API double PanelStdToDouble(int stdtype, const void *buf);
 PANEL_API int StandardSnprintf(char *dst, size_t n, const char *fmt, int stdtype, const void *data);
 
 /* Direct local access: no dispatch, no persistence, no side effects. */

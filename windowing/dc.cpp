@@ -23,15 +23,6 @@ using fenestra::W;
 
 namespace {
 
-SDL_Color Color(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
-  SDL_Color c;
-  c.r = r;
-  c.g = g;
-  c.b = b;
-  c.unused = a;
-  return c;
-}
-
 // Target, origin and extent of a window's DC. The walk goes up the parent
 // chain to the nearest private surface (the window's own included), adding
 // offsets and clipping the extent to each ancestor; it stops after a topmost
@@ -405,13 +396,13 @@ PANEL_EXTERN_C PANEL_API Uint32 SDL_MapRGBColor(HSDLDC hdc, SDL_Color c) {
 
 PANEL_EXTERN_C PANEL_API SDL_Color SDL_MapPixelColor(HSDLDC hdc, Uint32 pixel) {
   const SDL_PixelFormat *f = FormatOf(DC(hdc));
-  SDL_Color c = Color(0, 0, 0, 0);
+  SDL_Color c = fenestra::MakeColor(0, 0, 0, 0);
   if (f) SDL_GetRGBA(pixel, const_cast<SDL_PixelFormat *>(f), &c.r, &c.g, &c.b, &c.unused);
   return c;
 }
 
 PANEL_EXTERN_C PANEL_API SDL_Color SDL_MapARGBPixelColor(DWORD argb) {
-  return Color((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
+  return fenestra::MakeColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
 }
 
 /* ---- Private surfaces ------------------------------------------------------------ */

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "runtime/services/screen_rest.h"
+#include "windowing/controls/sdl_controls.h"
 #include "windowing/dc_internal.h"
 
 PANEL_API int gScreenRotate = 0;
@@ -152,13 +153,13 @@ PANEL_EXTERN_C PANEL_API int SDL_InitDC(void) {
   SDL_ShowCursor(SDL_DISABLE);
   gDefaultFontSize = 20;
   InitSDLDesktopMsgqueue(200, nullptr, 0, 0, w, h);
-  InitSystemCursor();
   InitSystemColor(g_drawSurface);
+  SDL_InitSystemResource();  // cursors and the controls' resource bitmaps
   return 0;
 }
 
 PANEL_EXTERN_C PANEL_API void SDL_UnInitDC(void) {
-  UninitSystemCurosr();
+  SDL_UninitSystemResource();
   CloseDesktopMsgQueue();
   if (g_drawSurface) SDL_FreeSurface(g_drawSurface);
   g_drawSurface = nullptr;

@@ -16,22 +16,13 @@ using fenestra::W;
 
 namespace {
 
-SDL_Color Rgba(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
-  SDL_Color c;
-  c.r = r;
-  c.g = g;
-  c.b = b;
-  c.unused = a;
-  return c;
-}
-
 bool IsControl(const Inner_Window *w) { return w->wndtype != SDL_WNDTYPE_MAIN; }
 
 }  // namespace
 
 PANEL_EXTERN_C PANEL_API SDL_Color SDL_SetWindowBKColor(HSDLWND hwnd, SDL_Color c) {
   Inner_Window *w = W(hwnd);
-  if (!Valid(w)) return Rgba(0xFF, 0xFF, 0xFF, 0xFF);
+  if (!Valid(w)) return fenestra::MakeColor(0xFF, 0xFF, 0xFF, 0xFF);
   SDL_LockDesktop();
   const SDL_Color old = w->bkcolor;
   w->bkcolor = c;
@@ -41,7 +32,7 @@ PANEL_EXTERN_C PANEL_API SDL_Color SDL_SetWindowBKColor(HSDLWND hwnd, SDL_Color 
 
 PANEL_EXTERN_C PANEL_API SDL_Color SDL_SetWindowFGColor(HSDLWND hwnd, SDL_Color c) {
   Inner_Window *w = W(hwnd);
-  if (!Valid(w)) return Rgba(0, 0, 0, 0xFF);
+  if (!Valid(w)) return fenestra::MakeColor(0, 0, 0, 0xFF);
   SDL_LockDesktop();
   const SDL_Color old = w->fgcolor;
   w->fgcolor = c;
@@ -51,12 +42,12 @@ PANEL_EXTERN_C PANEL_API SDL_Color SDL_SetWindowFGColor(HSDLWND hwnd, SDL_Color 
 
 PANEL_EXTERN_C PANEL_API SDL_Color SDL_GetWindowBKColor(HSDLWND hwnd) {
   Inner_Window *w = W(hwnd);
-  return Valid(w) ? w->bkcolor : Rgba(0xFF, 0xFF, 0xFF, 0xFF);
+  return Valid(w) ? w->bkcolor : fenestra::MakeColor(0xFF, 0xFF, 0xFF, 0xFF);
 }
 
 PANEL_EXTERN_C PANEL_API SDL_Color SDL_GetWindowFGColor(HSDLWND hwnd) {
   Inner_Window *w = W(hwnd);
-  return Valid(w) ? w->fgcolor : Rgba(0, 0, 0, 0xFF);
+  return Valid(w) ? w->fgcolor : fenestra::MakeColor(0, 0, 0, 0xFF);
 }
 
 PANEL_EXTERN_C PANEL_API HSDLFONT SDL_GetWindowFont(HSDLWND hwnd) {

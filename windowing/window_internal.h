@@ -1,5 +1,5 @@
-// Internal records of the window system (window, main window, control, the
-// desktop queue) and the helpers the window-system sources share. Not part
+// Internal records of the window system: window, main window, control, the
+// desktop queue, and the helpers the window-system sources share. Not part
 // of the public API.
 #pragma once
 
@@ -86,6 +86,15 @@ enum : unsigned { kQueueClosed = 1u, kQueueNeedsPaint = 2u };
 namespace fenestra {
 
 inline Inner_Window *W(HSDLWND h) { return reinterpret_cast<Inner_Window *>(h); }
+// An SDL_Color from its four channels (the fourth lives in `unused`).
+inline SDL_Color MakeColor(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  SDL_Color c;
+  c.r = r;
+  c.g = g;
+  c.b = b;
+  c.unused = a;
+  return c;
+}
 inline HSDLWND H(const Inner_Window *w) { return reinterpret_cast<HSDLWND>(w); }
 inline Inner_MainWindow *AsMain(Inner_Window *w) { return reinterpret_cast<Inner_MainWindow *>(w); }
 inline Inner_CtrlWindow *AsCtrl(Inner_Window *w) { return reinterpret_cast<Inner_CtrlWindow *>(w); }

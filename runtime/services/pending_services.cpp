@@ -5,19 +5,9 @@
 
 #define PENDING(name) PANEL_EXTERN_C PANEL_API int name(void) { return 0; }
 
-PENDING(LoadWidgetAddrMap)        // widget address map
-PENDING(InitSymbolTable)          // symbols
-PENDING(CloseSymbolTable)         // symbols
-PENDING(InitGroupTagString)       // label strings
-PENDING(CloseGroupTagString)      // label strings
 PENDING(InitHMIRecipe)            // recipes
 PENDING(CleanHMIRecipe)           // recipes
 PENDING(HMIRecipePeriodLoop)      // recipes
-PENDING(InitOperationRecord)      // operation records
-PENDING(CleanOperationRecord)     // operation records
-PENDING(OperationCtrlLoop)        // operation records
-PENDING(InitDefaultUser)          // users
-PENDING(UserManagerLoop)          // users
 PENDING(InitHMITimer)             // timers
 PENDING(CleanTimerDefine)         // timers
 PENDING(HMITimerPeriodLoop)       // timers
@@ -29,5 +19,3 @@ PENDING(CleanHMIGesture)          // gestures
 PENDING(InitHMIScreenRest)        // screen saver
 PENDING(CleanHMIScreenRest)       // screen saver
 PENDING(HmiDebugCmdLoop)          // maintenance command poll
-
-PANEL_EXTERN_C PANEL_API const char *GetSymbolByID(int) { return " "; }  // symbols

@@ -192,20 +192,5 @@ PANEL_EXTERN_C PANEL_API double GetRealValue(uint32_t low, uint32_t high, int st
   uint8_t b[8];
   memcpy(b, &low, 4);
   memcpy(b + 4, &high, 4);
-  auto load = [&b](auto v) {
-    memcpy(&v, b, sizeof v);
-    return static_cast<double>(v);
-  };
-  switch (stdtype) {
-    case STD_INT8:
-    case STD_BOOL: return load(int8_t{});
-    case STD_UINT8: return load(uint8_t{});
-    case STD_INT16: return load(int16_t{});
-    case STD_UINT16: return load(uint16_t{});
-    case STD_INT32: return load(int32_t{});
-    case STD_UINT32: return load(uint32_t{});
-    case STD_FLOAT: return load(float{});
-    case STD_DOUBLE: return load(double{});
-    default: return 0.0;
-  }
+  return PanelStdToDouble(stdtype, b);
 }

@@ -343,7 +343,12 @@ TEST(Beeper, frames_reach_the_coprocessor_port) {
 
 TEST_F(Project, user_name_comes_from_the_login_registers) {
   Start(IndexBuilder());
+  HMIStop();  // joins the work thread, whose start has set the default user
   char buf[32];
+  EXPECT_EQ(getUserName(buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "Guest");
+  const char none[24] = {0};
+  SetLocal3XBufferRegister(SYSREG_USER_NAME, none, sizeof none);
   EXPECT_EQ(getUserName(buf, sizeof buf), 0);
   EXPECT_STREQ(buf, "guest");
   SetLocal3XBufferRegister(SYSREG_USER_NAME, "operator", 9);

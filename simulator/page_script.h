@@ -1,0 +1,16 @@
+// Page scripts on Duktape: one script context per page, the two script
+// operations of the host interface, and the few functions a page script
+// sees (hmireg_get, hmireg_set, switchPage, print).
+#pragma once
+
+#include <string>
+
+namespace panelsim {
+
+// A new context with our functions, the page's script file evaluated in it
+// (file may be ""). Null and *error set ("<file>: <problem>") when the file
+// cannot be read or does not compile/run.
+void *CreatePageScript(const std::string &file, std::string *error);
+void DestroyPageScript(void *context);
+
+}  // namespace panelsim

@@ -1,0 +1,236 @@
+// Project layout under the simulator's root.
+//
+// Owns the copy of the project under the root. Never writes into the
+// project folder itself and never removes anything outside the root.
+#include "simulator/project_layout.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <SDL.h>
+
+#include "runtime/bus_plugin.h"
+#include "simulator/png_writer.h"
+#include "runtime/widget_notify.h"
+
+namespace fs = std::filesystem;
+
+namespace panelsim {
+
+namespace {
+
+constexpr const char *kFonts[][2] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "REFSAN.TTF"},
+    {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "wqy-microhei.ttc"},
+};
+
+// Parameters whose value is a register address a widget follows.
+constexpr const char *kAddrParams[] = {"addw", "dis_addr", "limitaddr"};
+
+struct IndexPage {
+  int number;
+  std::string path;
+};
+
+bool ReadIndex(const std::string &file, std::vector<IndexPage> *pages, std::string *error) {
+  if (!fs::exists(file)) {
+    *error = file + ": missing (every project needs its index resource.xml)";
+    return false;
+  }
+  xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!doc) {
+    const xmlError *e = xmlGetLastError();
+    *error = file + ":" + std::to_string(e ? e->line : 0) + ": not well-formed XML" +
+             (e && e->message ? std::string(" (") + std::string(e->message, strcspn(e->message, "\n")) + ")" : "");
+    return false;
+  }
+  xmlNode *root = xmlDocGetRootElement(doc);
+  xmlNode *mainpage = nullptr;
+  for (xmlNode *c = root ? root->children : nullptr; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE && !strcmp(reinterpret_cast<const char *>(c->name), "mainpage")) mainpage = c;
+  if (mainpage) {
+    for (xmlNode *c = mainpage->children; c; c = c->next) {
+      if (c->type != XML_ELEMENT_NODE) continue;
+      const char *name = reinterpret_cast<const char *>(c->name);
+      if (strncmp(name, "page", 4) != 0 || name[4] < '0' || name[4] > '9') continue;
+      xmlChar *path = xmlGetProp(c, BAD_CAST "path");
+      if (!path || !*path) {
+        *error = file + ":" + std::to_string(xmlGetLineNo(c)) + ": <" + name + "> has no path";
+        if (path) xmlFree(path);
+        xmlFreeDoc(doc);
+        return false;
+      }
+      pages->push_back({atoi(name + 4), reinterpret_cast<const char *>(path)});
+      xmlFree(path);
+    }
+  }
+  xmlFreeDoc(doc);
+  if (pages->empty()) {
+    *error = file + ": no pages (<mainpage> needs at least one <page001 path=\"...\"/>)";
+    return false;
+  }
+  return true;
+}
+
+// file is the copy under the root; shown is the name messages give.
+bool PatchDeviceTable(const std::string &file, const std::string &shown, const std::string &libDir, std::string *error) {
+  if (!fs::exists(file)) return true;
+  std::ifstream in(file, std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (data.size() % DEVICE_RECORD_BYTES != 0) {
+    *error = shown + ": " + std::to_string(data.size()) + " bytes is not a whole number of " +
+             std::to_string(DEVICE_RECORD_BYTES) + "-byte device records";
+    return false;
+  }
+  for (size_t at = 0; at < data.size(); at += DEVICE_RECORD_BYTES) {
+    char *lib = &data[at + DEVICE_RECORD_LIBPATH];
+    const std::string name(lib, strnlen(lib, DEVICE_RECORD_LIBPATH_BYTES));
+    if (name.empty() || name[0] == '/') continue;
+    const std::string full = libDir + "/" + name;
+    if (full.size() >= DEVICE_RECORD_LIBPATH_BYTES) {
+      *error = shown + ": plug-in path " + full + " is too long";
+      return false;
+    }
+    memset(lib, 0, DEVICE_RECORD_LIBPATH_BYTES);
+    memcpy(lib, full.data(), full.size());
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  return static_cast<bool>(out);
+}
+
+// The window system's resource bitmaps: a PC has none, so plain stand-ins
+// are drawn here when the root lacks them (arrows 16x16, a 2x16 caret, the
+// check box strip of 8 frames of 14x14, odd frames checked).
+void PutPixel(SDL_Surface *s, int x, int y, Uint32 v) {
+  if (x >= 0 && y >= 0 && x < s->w && y < s->h) static_cast<Uint32 *>(s->pixels)[y * (s->pitch / 4) + x] = v;
+}
+
+void WriteResourceStandIns(const fs::path &dir) {
+  const auto make = [](int w, int h) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  };
+  const char *arrows[] = {"leftarrow.bmp", "rightarrow.bmp", "uparrow.bmp", "downarrow.bmp"};
+  for (int k = 0; k < 4; ++k) {
+    const fs::path file = dir / arrows[k];
+    if (fs::exists(file)) continue;
+    SDL_Surface *s = make(16, 16);
+    if (!s) return;
+    SDL_FillRect(s, nullptr, 0xC0C0C0);
+    for (int i = 0; i < 6; ++i)
+      for (int j = -i; j <= i; ++j) {
+        const int a = 5 + i, b = 8 + j;  // triangle pointing left/right/up/down
+        if (k == 0) PutPixel(s, a, b, 0x202020);
+        if (k == 1) PutPixel(s, 15 - a, b, 0x202020);
+        if (k == 2) PutPixel(s, b, a, 0x202020);
+        if (k == 3) PutPixel(s, b, 15 - a, 0x202020);
+      }
+    SDL_SaveBMP(s, file.string().c_str());
+    SDL_FreeSurface(s);
+  }
+  if (!fs::exists(dir / "checkbox14X112.bmp")) {
+    SDL_Surface *s = make(14, 112);
+    if (s) {
+      SDL_FillRect(s, nullptr, 0xFFFFFF);
+      for (int f = 0; f < 8; ++f) {
+        for (int i = 0; i < 14; ++i) {
+          PutPixel(s, i, 14 * f, 0x404040);
+          PutPixel(s, i, 14 * f + 13, 0x404040);
+          PutPixel(s, 0, 14 * f + i, 0x404040);
+          PutPixel(s, 13, 14 * f + i, 0x404040);
+        }
+        if (f % 2)
+          for (int y = 4; y < 10; ++y)
+            for (int x = 4; x < 10; ++x) PutPixel(s, x, 14 * f + y, 0x202020);
+      }
+      SDL_SaveBMP(s, (dir / "checkbox14X112.bmp").string().c_str());
+      SDL_FreeSurface(s);
+    }
+  }
+  if (!fs::exists(dir / "caret.PNG")) {
+    SDL_Surface *s = make(2, 16);
+    if (s) {
+      SDL_FillRect(s, nullptr, 0x000000);
+      std::string ignored;
+      WriteSurfacePng(s, (dir / "caret.PNG").string(), &ignored);
+      SDL_FreeSurface(s);
+    }
+  }
+}
+
+void AddMapEntry(std::string *map, int page, int ctrlId, HmiAddress addr) {
+  if (!addr) return;
+  char b[WIDGET_ADDR_ENTRY_BYTES] = {0};
+  const int16_t p = static_cast<int16_t>(page);
+  const uint32_t c = static_cast<uint32_t>(ctrlId);
+  memcpy(b, &p, 2);
+  memcpy(b + 4, &c, 4);
+  memcpy(b + 8, &addr, 4);
+  map->append(b, sizeof b);
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<SimPage>> LayOutProject(const LayoutOptions &opt, std::string *error) {
+  std::vector<std::unique_ptr<SimPage>> pages;
+  std::error_code ec;
+  if (!fs::is_directory(opt.projectDir, ec)) {
+    *error = opt.projectDir + ": not a project folder";
+    return {};
+  }
+  std::vector<IndexPage> index;
+  if (!ReadIndex(opt.projectDir + "/resource.xml", &index, error)) return {};
+  for (const IndexPage &ip : index) {
+    const std::string file = opt.projectDir + "/" + ip.path;
+    auto page = LoadPageFile(file, ip.number, error);
+    if (!page) return {};
+    if (!page->scriptFile.empty()) {
+      page->scriptFile = (fs::path(file).parent_path() / page->scriptFile).string();
+      if (!fs::exists(page->scriptFile)) {
+        *error = file + ": page script " + page->scriptFile + " is missing";
+        return {};
+      }
+    }
+    pages.push_back(std::move(page));
+  }
+
+  const fs::path hmi = fs::path(opt.root) / "var/setting/hmi";
+  for (const char *d : {"var/setting/hmi", "var/setting/system", "extp/sqlite_db", "usr/share/VID_AR/fonts",
+                        "usr/share/VID_AR/res"})
+    fs::create_directories(fs::path(opt.root) / d, ec);
+  fs::copy(opt.projectDir, hmi, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    *error = opt.projectDir + ": copying to " + hmi.string() + " failed: " + ec.message();
+    return {};
+  }
+  if (!PatchDeviceTable((hmi / "devices_node.dat").string(), opt.projectDir + "/devices_node.dat", opt.libDir, error))
+    return {};
+  for (auto &f : kFonts) {
+    const fs::path dest = fs::path(opt.root) / "usr/share/VID_AR/fonts" / f[1];
+    if (fs::exists(f[0]) && !fs::exists(dest)) fs::copy_file(f[0], dest, ec);
+  }
+  WriteResourceStandIns(fs::path(opt.root) / "usr/share/VID_AR");
+  // The widget address map: every address a widget follows, by page and control id.
+  std::string map;
+  for (auto &p : pages)
+    for (auto &w : p->widgets) {
+      AddMapEntry(&map, p->number, w->ctrlId, w->record.regAddr);
+      AddMapEntry(&map, p->number, w->ctrlId, w->record.safeAddr);
+      for (auto &param : w->params)
+        for (const char *n : kAddrParams)
+          if (param->name == n && param->hasValue) {
+            HmiAddress a = 0;
+            strtohmiaddr(param->value.c_str(), &a);
+            AddMapEntry(&map, p->number, w->ctrlId, a);
+          }
+    }
+  std::ofstream(hmi / "adctrl.map", std::ios::binary | std::ios::trunc).write(map.data(), static_cast<std::streamsize>(map.size()));
+  return pages;
+}
+
+}  // namespace panelsim

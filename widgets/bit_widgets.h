@@ -1,0 +1,84 @@
+// What the bit and state widgets (lights, switches, buttons, the slider)
+// share: their class names, register helpers that never read address 0, image
+// strips, and the registration functions the class table lists.
+#pragma once
+
+#include <stdint.h>
+
+#include "hostif/host_page_engine.h"
+#include "runtime/platform/panel_api.h"
+#include "runtime/registers.h"
+#include "windowing/sdl_types.h"
+
+#define HMI_INDLIGHT_CLASS "indlight"
+#define HMI_MULTINDLIGHT_CLASS "multindlight"
+#define HMI_SWITCH_CLASS "hmiswitch"
+#define HMI_MULTSWITCH_CLASS "multswitch"
+#define HMI_BUTTON_CLASS "hmibutton"
+#define HMI_SLIDER_CLASS "slideswitch"
+
+/* Window timers. */
+#define INDLIGHT_TIMER_BLINK 1000
+#define INDLIGHT_TIMER_CAPTION 1001
+#define SWITCH_TIMER_CAPTION 1
+#define SLIDER_TIMER_ROLL 1006
+#define SLIDER_ROLL_MS 200
+
+/* Switch touch events (switchControlOutput). */
+#define SWITCH_EVENT_PRESS 0
+#define SWITCH_EVENT_RELEASE 1
+#define SWITCH_EVENT_LEAVE 2
+
+#define SWITCH_MAX_STATES 10
+#define SWITCH_CAPTION_BYTES 256
+
+PANEL_BEGIN_DECLS
+
+PANEL_API int RegisterHmiIndLightControl(void);
+PANEL_API int HmiIndLightControlCleanup(void);
+PANEL_API int RegisterHmiMultIndLightControl(void);
+PANEL_API int HmiMultIndLightControlCleanup(void);
+PANEL_API int RegisterHmiSwitchControl(void);
+PANEL_API int HmiSwitchControlCleanup(void);
+PANEL_API int RegisterHmiMultSwitchControl(void);
+PANEL_API int HmiMultSwitchControlCleanup(void);
+PANEL_API int RegisterHmiButtonControl(void);
+PANEL_API int HmiButtonControlCleanup(void);
+PANEL_API int RegisterHmiSlideSwitchControl(void);
+PANEL_API int HmiSlideSwitchControlCleanup(void);
+
+PANEL_API SDL_LRESULT HmiIndLightControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT HmiMultIndLightControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT HmiSwitchControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT HmiMultSwitchControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT HmiButtonControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT HmiSlideSwitchControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+
+PANEL_END_DECLS
+
+#ifdef __cplusplus
+namespace bitwidget {
+
+// Whole value of one element, or its bit when bit >= 0; 0 for address 0.
+uint32_t ReadBit(HmiAddress addr, int bit);
+// A disable address that is set and reads non-zero.
+bool Disabled(HmiAddress addr, int bit);
+// The element's custom image (attribute 110), or 0.
+uintptr_t CustomImage(HtmlElement *element);
+// Draws frame `frame` of a horizontal strip of `frames` frames over the
+// client rectangle (frame 0 when the strip has fewer than two).
+void DrawStripFrame(HSDLDC hdc, HSDLWND hwnd, uintptr_t bitmap, int frames, int frame);
+// Frames of a built-in image: its width over the frame width getWidgetImageDim gives.
+int BuiltinFrames(int id);
+// The parent's background under the element, when its background colour is set and not white.
+void ParentBackgroundIfColoured(HSDLDC hdc, HtmlElement *element);
+// Position carried by a pointer message, in the window's client coordinates.
+void PointerPos(HSDLWND hwnd, SDL_WPARAM wp, int *x, int *y);
+
+// The procedures of the two-state and multi-state families, shared by the
+// class files of each pair.
+SDL_LRESULT IndicatorProc(bool multi, HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+SDL_LRESULT SwitchProc(bool multi, HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+
+}  // namespace bitwidget
+#endif
