@@ -40,9 +40,15 @@ set(ENV{PKG_CONFIG_LIBDIR}
   "${PANEL_ARMHF_SYSROOT}/usr/lib/arm-linux-gnueabihf/pkgconfig:${PANEL_ARMHF_SYSROOT}/usr/share/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "${PANEL_ARMHF_SYSROOT}")
 
-# The sysroot's libraries depend on each other by plain soname.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath-link,${PANEL_ARMHF_SYSROOT}/usr/lib/arm-linux-gnueabihf")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,-rpath-link,${PANEL_ARMHF_SYSROOT}/usr/lib/arm-linux-gnueabihf")
+# The sysroot's libraries depend on each other by plain soname. Debian's
+# cross gcc links --as-needed by default, unlike the native one: that would
+# drop a library that only another library (not the program) calls, and the
+# three libraries bind to each other through the program's link.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+  "-Wl,--no-as-needed -Wl,-rpath-link,${PANEL_ARMHF_SYSROOT}/usr/lib/arm-linux-gnueabihf")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT
+  "-Wl,--no-as-needed -Wl,-rpath-link,${PANEL_ARMHF_SYSROOT}/usr/lib/arm-linux-gnueabihf")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${CMAKE_SHARED_LINKER_FLAGS_INIT}")
 
 find_program(PANEL_QEMU_ARM qemu-arm)
 if(PANEL_QEMU_ARM)

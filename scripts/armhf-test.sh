@@ -74,6 +74,7 @@ dev=(
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libts-dev
   libxml2-dev libicu-dev libsqlite3-dev libmodbus-dev libpaho-mqtt-dev libcjson-dev
   libhpdf-dev libxlsxwriter-dev libzint-dev duktape-dev
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev
 )
 # Run-time libraries of the cross compiler's output itself.
@@ -172,6 +173,10 @@ fi
 t_sysroot=$((SECONDS - t0))
 
 # --- cross build ------------------------------------------------------------
+# Flags from the toolchain file only reach a fresh cache.
+if [ -f "$tree/CMakeCache.txt" ] && [ cmake/toolchain-armhf.cmake -nt "$tree/CMakeCache.txt" ]; then
+  rm -f "$tree/CMakeCache.txt"
+fi
 cmake -S "$src" -B "$tree" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-armhf.cmake" \
   -DPANEL_ARMHF_SYSROOT="$sysroot" \

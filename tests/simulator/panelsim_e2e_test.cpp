@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_program.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -59,14 +61,14 @@ SimRun Start(const std::vector<std::string> &args, const std::string &outFile) {
       dup2(fileno(f), 1);
       dup2(fileno(f), 2);
     }
+    std::vector<std::string> copy{Panelsim()};
+    copy.insert(copy.end(), args.begin(), args.end());
+    copy = paneltest::ChildArgv(copy);  // through the emulator in a cross build
     std::vector<char *> argv;
-    std::string exe = Panelsim();
-    argv.push_back(exe.data());
-    std::vector<std::string> copy = args;
     for (auto &a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     unsetenv("DISPLAY");
-    execv(exe.c_str(), argv.data());
+    execv(copy[0].c_str(), argv.data());
     _exit(127);
   }
   return r;
