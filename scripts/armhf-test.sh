@@ -37,7 +37,7 @@ jobs=${PANEL_JOBS:-$(nproc)}
 # Test programs of the --subset run.
 SUBSET="layout_test platform_seams_test register_store_test hostif_test text_codec_test
   windowing_window_test lifecycle_bus_devices_test sample_test modbus_server_test
-  mqtt_payload_test widgets_value_convert_test"
+  mqtt_payload_test widgets_value_convert_test simulator_e2e_test"
 subset=0
 ctest_extra=()
 while [ $# -gt 0 ]; do
