@@ -4,6 +4,7 @@
 //
 // This file never touches the image bytes itself (local_image.cpp does) and
 // never interprets a bus device's types beyond its descriptors.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -321,10 +322,29 @@ PANEL_EXTERN_C PANEL_API double GetRegValueByType(HmiAddress addr) {
 
 // ---- Change reporting and pages -------------------------------------------
 
+// A write of several elements changes every widget bound inside it, and for
+// the local image also widgets bound through another type of the same area
+// (a float at 4X 104 changes when 4X 100-109 are written as words).
 PANEL_EXTERN_C PANEL_API int notify_register_changed(int dev, int type, int offset, int count) {
-  (void)count;  // only widgets bound to exactly the first element are marked
-  SetWidgetAddrFlags(HmiMakeAddress(static_cast<unsigned>(dev), static_cast<unsigned>(type),
-                                    static_cast<unsigned>(offset)));
+  if (count < 1) count = 1;
+  const unsigned dv = static_cast<unsigned>(dev), ty = static_cast<unsigned>(type);
+  const bool localWords = dev == HMI_DEVICE_LOCAL && type >= LOCAL_3X_U16 && type <= LOCAL_4X_STRING;
+  if (!localWords) {
+    long last = std::min<long>(0xFFFF, static_cast<long>(offset) + count - 1);
+    SetWidgetAddrFlagsRange(HmiMakeAddress(dv, ty, static_cast<unsigned>(offset)),
+                            HmiMakeAddress(dv, ty, static_cast<unsigned>(last)));
+    return 0;
+  }
+  // Words written: [first, last] of the 3X (even types) or 4X (odd types) area.
+  const long bytes = static_cast<long>(count) * panel::LocalElementSize(type);
+  const long first = offset;
+  const long last = std::min<long>(0xFFFF, first + std::max<long>(1, (bytes + 1) / 2) - 1);
+  for (int t = (type & 1) ? LOCAL_4X_U16 : LOCAL_3X_U16; t <= LOCAL_4X_STRING; t += 2) {
+    const long words = std::max(1, panel::LocalElementSize(t) / 2);
+    const long from = std::max<long>(0, first - words + 1);
+    SetWidgetAddrFlagsRange(HmiMakeAddress(0, static_cast<unsigned>(t), static_cast<unsigned>(from)),
+                            HmiMakeAddress(0, static_cast<unsigned>(t), static_cast<unsigned>(last)));
+  }
   return 0;
 }
 

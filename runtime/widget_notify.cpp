@@ -172,6 +172,18 @@ PANEL_EXTERN_C PANEL_API void SetWidgetAddrFlags(HmiAddress addr) {
   if (any) SetAnyChanged(1);
 }
 
+void SetWidgetAddrFlagsRange(HmiAddress first, HmiAddress last) {
+  AddrMap *m = g_map.get();
+  if (!m || first > last) return;
+  auto it = std::lower_bound(m->byAddr.begin(), m->byAddr.end(), std::make_pair(first, -1));
+  bool any = false;
+  for (; it != m->byAddr.end() && it->first <= last; ++it) {
+    MarkChanged(*m, it->second);
+    any = true;
+  }
+  if (any) SetAnyChanged(1);
+}
+
 PANEL_EXTERN_C PANEL_API void SetWidgetAddrFlags2(int db) {
   FlagWhere([db](const WidgetAddrEntry &e) {
     return HmiAddressDevice(e.addr) == HMI_DEVICE_RECIPE && static_cast<int>(HmiRecipeDb(e.addr)) == db;

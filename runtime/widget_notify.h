@@ -38,6 +38,9 @@ PANEL_API int LoadWidgetAddrMap(void);
 PANEL_API int FreeWidgetAddrMap(void);
 PANEL_API void SetWidgetAddrFlags(HmiAddress addr);
 PANEL_API void SetWidgetAddrFlags2(int db);
+/* Flags every entry whose packed address lies in [first, last] (internal:
+ * used by the change report of multi-element writes). */
+void SetWidgetAddrFlagsRange(HmiAddress first, HmiAddress last);
 PANEL_API void SetWidgetAddrFlagsSafe(void);
 PANEL_API int HmiMessageHook(HSDLWND window, SDL_MSG *msg);
 PANEL_API int SendAddrFunctionKey(HSDLWND window, HmiAddress addr, int key, uint32_t flags);

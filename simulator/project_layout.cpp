@@ -214,6 +214,11 @@ std::vector<std::unique_ptr<SimPage>> LayOutProject(const LayoutOptions &opt, st
     const fs::path dest = fs::path(opt.root) / "usr/share/VID_AR/fonts" / f[1];
     if (fs::exists(f[0]) && !fs::exists(dest)) fs::copy_file(f[0], dest, ec);
   }
+  // Resources the build generates (cursor sheet) sit beside its lib folder.
+  const fs::path built = fs::path(opt.libDir).parent_path() / "share/VID_AR";
+  if (fs::is_directory(built, ec))
+    fs::copy(built, fs::path(opt.root) / "usr/share/VID_AR", fs::copy_options::recursive | fs::copy_options::skip_existing,
+             ec);
   WriteResourceStandIns(fs::path(opt.root) / "usr/share/VID_AR");
   // The widget address map: every address a widget follows, by page and control id.
   std::string map;

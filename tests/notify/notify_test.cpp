@@ -144,12 +144,37 @@ TEST_F(NotifyTest, LoginRefreshFlagsLevelWidgetsOfTheCurrentAndPreviousPage) {
                               g_widgetlist[3].changed}));
 }
 
-TEST_F(NotifyTest, AWriteOfSeveralRegistersFlagsOnlyTheFirst) {
-  WriteMap({{1, 11, A}, {1, 12, B}});
-  ASSERT_EQ(2, LoadWidgetAddrMap());
-  notify_register_changed(0, 3, 16, 2);
+// Words 16-17 of 4X written: every widget whose element overlaps them is
+// told, whatever type it reads the words as; nothing outside is.
+TEST_F(NotifyTest, AWriteOfSeveralRegistersFlagsEveryWidgetItCovers) {
+  struct Probe {
+    HmiAddress addr;
+    int flagged;
+  } probes[] = {
+      {HmiMakeAddress(0, LOCAL_4X_U16, 16), 1},    {HmiMakeAddress(0, LOCAL_4X_U16, 17), 1},
+      {HmiMakeAddress(0, LOCAL_4X_FLOAT, 15), 1},  {HmiMakeAddress(0, LOCAL_4X_DOUBLE, 13), 1},
+      {HmiMakeAddress(0, LOCAL_4X_STRING, 17), 1}, {HmiMakeAddress(0, LOCAL_4X_DOUBLE, 12), 0},
+      {HmiMakeAddress(0, LOCAL_4X_U16, 18), 0},    {HmiMakeAddress(0, LOCAL_4X_U16, 15), 0},
+      {HmiMakeAddress(0, LOCAL_3X_U16, 16), 0},    {HmiMakeAddress(0, LOCAL_0X_BIT, 16), 0},
+  };
+  std::vector<MapRow> rows;
+  for (size_t i = 0; i < sizeof probes / sizeof probes[0]; ++i)
+    rows.push_back({1, static_cast<uint32_t>(11 + i), probes[i].addr});
+  WriteMap(rows);
+  ASSERT_EQ(static_cast<int>(rows.size()), LoadWidgetAddrMap());
+  notify_register_changed(0, LOCAL_4X_U16, 16, 2);
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(probes[i].flagged, g_widgetlist[i].changed) << "entry " << i << " address " << std::hex << probes[i].addr;
+}
+
+TEST_F(NotifyTest, CoilWritesFlagEveryCoilTheyCover) {
+  WriteMap({{1, 11, HmiMakeAddress(0, LOCAL_0X_BIT, 5)}, {1, 12, HmiMakeAddress(0, LOCAL_0X_BIT, 7)},
+            {1, 13, HmiMakeAddress(0, LOCAL_0X_BIT, 8)}});
+  ASSERT_EQ(3, LoadWidgetAddrMap());
+  notify_register_changed(0, LOCAL_0X_BIT, 5, 3);
   EXPECT_EQ(1, g_widgetlist[0].changed);
-  EXPECT_EQ(0, g_widgetlist[1].changed);
+  EXPECT_EQ(1, g_widgetlist[1].changed);
+  EXPECT_EQ(0, g_widgetlist[2].changed);
 }
 
 TEST_F(NotifyTest, TheLoopDeliversTheHookMessageToTheWidget) {
