@@ -103,7 +103,7 @@ class MqttBridge : public ::testing::Test {
   }
   void StartBroker(BrokerOptions options = {}) {
     broker_ = std::make_unique<Broker>(root_.path() + "/broker", options);
-    ASSERT_TRUE(broker_->Start()) << broker_->log();
+    ASSERT_TRUE(broker_->StartFresh()) << broker_->log();
   }
   void StartBridge(const BridgeDef &def) {
     root_.WriteFile("/var/setting/hmi/mqttdef.xml", ToXml(def));
@@ -535,7 +535,7 @@ TEST_F(MqttBridge, disabled_bridge_never_touches_the_status_register) {
 TEST(MqttRuntime, panelcore_start_runs_the_bridge_and_stop_says_goodbye) {
   paneltest::TempRoot root;
   Broker broker(root.path() + "/broker", BrokerOptions{});
-  ASSERT_TRUE(broker.Start());
+  ASSERT_TRUE(broker.StartFresh());
   Subscriber sub(broker.port(), {"pan/#"});
   ASSERT_TRUE(sub.ready());
   BridgeDef def = BaseDef(broker.port());

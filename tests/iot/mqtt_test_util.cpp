@@ -254,6 +254,16 @@ bool Broker::Start() {
   return WaitForPort(port_, 5000) && (!options_.tls || WaitForPort(tlsPort_, 5000));
 }
 
+bool Broker::StartFresh(int attempts) {
+  for (int i = 0; i < attempts; ++i) {
+    if (Start()) return true;
+    Stop();
+    port_ = FreeLoopbackPort();
+    if (options_.tls) tlsPort_ = FreeLoopbackPort();
+  }
+  return false;
+}
+
 void Broker::Stop() { StopProgram(pid_, SIGTERM); }
 
 bool Broker::StartOn(int port) {

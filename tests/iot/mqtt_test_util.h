@@ -109,6 +109,9 @@ class Broker {
   Broker &operator=(const Broker &) = delete;
 
   bool Start();  // same ports on every start
+  // First start: when another process took the chosen port between choosing
+  // and binding, choose again (up to attempts times).
+  bool StartFresh(int attempts = 3);
   bool StartOn(int port);  // plain listener on a port chosen before
   void Signal(int signal);
   void Stop();
