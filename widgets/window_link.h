@@ -1,7 +1,7 @@
 // The window-system calls of the widget library. They bind at load time to
 // the window system the host loaded (no library names another as needed);
 // each is weak, so programs that link the widget library without using the
-// window system (conversions, parameters) still link and load.
+// window system, such as the conversion and parameter tests, still link and load.
 #pragma once
 
 #include "windowing/sdl_dc.h"
