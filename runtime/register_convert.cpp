@@ -13,43 +13,20 @@
 #include <limits>
 #include <string>
 
+#include "runtime/numeric_bits.h"
 #include "runtime/registers.h"
 
 namespace {
+
+using panel::Load;
+using panel::SaturatingTrunc;
+using panel::Store;
+using panel::ToFloat;
 
 constexpr double kBitThreshold = 0.0001;  // |value| at or above this sets a bit
 
 bool IsSetByReal(double v) { return v >= kBitThreshold || v < -kBitThreshold; }
 
-template <typename T>
-T Load(const void *p) {
-  T v;
-  memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <typename T>
-void Store(void *p, T v) {
-  memcpy(p, &v, sizeof v);
-}
-
-// Truncation toward zero into [lo, hi]; NaN gives 0.
-template <typename Int>
-Int SaturatingTrunc(double v) {
-  if (std::isnan(v)) return 0;
-  constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
-  // hi + 1 is a power of two and exact as a double.
-  constexpr double hiPlusOne = static_cast<double>(std::numeric_limits<Int>::max() / 2 + 1) * 2.0;
-  if (v <= lo) return std::numeric_limits<Int>::min();
-  if (v >= hiPlusOne) return std::numeric_limits<Int>::max();
-  return static_cast<Int>(v);
-}
-
-float ToFloat(double v) {
-  if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-  if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(v);
-}
 
 int BitOf(const void *buf, int bit, int bytes) {
   if (bit < 0 || bit >= 8 * bytes) return 0;

@@ -14,7 +14,14 @@
 #include <limits>
 #include <vector>
 
+#include "runtime/numeric_bits.h"
+
 namespace {
+
+using panel::Load;
+using panel::SaturatingTrunc;
+using panel::Store;
+using panel::ToFloat;
 
 constexpr double kBitThreshold = 0.0001;  // |value| at or above this sets a bit
 constexpr double kSliderNudge = 0.001;    // the slider's guard against 2.9999
@@ -30,34 +37,6 @@ int TypeSize(int type) {
   }
 }
 
-template <typename T>
-T Load(const unsigned char *p) {
-  T v;
-  memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <typename T>
-void Store(unsigned char *p, T v) {
-  memcpy(p, &v, sizeof v);
-}
-
-// Truncation toward zero into the integer's range; NaN must be handled by
-// the caller. hi + 1 is a power of two and exact as a double.
-template <typename Int>
-Int SaturatingTrunc(double v) {
-  constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
-  constexpr double hiPlusOne = static_cast<double>(std::numeric_limits<Int>::max() / 2 + 1) * 2.0;
-  if (v <= lo) return std::numeric_limits<Int>::min();
-  if (v >= hiPlusOne) return std::numeric_limits<Int>::max();
-  return static_cast<Int>(v);
-}
-
-float ToFloat(double v) {
-  if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-  if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(v);
-}
 
 double ReadTyped(int type, const unsigned char *b) {
   switch (type) {
