@@ -23,7 +23,9 @@ endfunction()
 # this bundle, which lists all three.
 function(panel_shared_library target output_name)
   add_library(${target} SHARED ${ARGN})
+  # SONAME lib<name>.so.1; the unversioned link is what -l<name> finds.
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name}
+    VERSION ${PROJECT_VERSION}.0 SOVERSION 1
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()

@@ -20,7 +20,7 @@ PACKAGES=(
   qtvirtualkeyboard-plugin libqt5sql5-sqlite qttools5-dev-tools
   # independent oracles used by the tests
   mosquitto mosquitto-clients mbpoll python3-pymodbus python3-openpyxl
-  qpdf zbar-tools libc-bin
+  qpdf zbar-tools libc-bin lintian
 )
 
 missing=()

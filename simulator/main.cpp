@@ -161,7 +161,21 @@ std::string ExeLibDir(const char *argv0) {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   fs::path exe = n > 0 ? fs::path(std::string(buf, static_cast<size_t>(n))) : fs::absolute(argv0);
-  return (exe.parent_path().parent_path() / "lib").string();
+  // The build tree keeps bin/ and lib/ side by side; an installed panelsim
+  // finds its plug-ins in the plug-in folder of the install layout.
+  const fs::path built = exe.parent_path().parent_path() / "lib";
+  const fs::path installed = (exe.parent_path() / PANELSIM_PLUGIN_RELDIR).lexically_normal();
+  std::error_code ec;
+  if (!fs::exists(built / "libsimdevice.so", ec) && fs::is_directory(installed, ec)) return installed.string();
+  return built.string();
+}
+
+// The window system's resources of this build or installation.
+std::string ExeResourceDir() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return std::string();
+  return (fs::path(std::string(buf, static_cast<size_t>(n))).parent_path().parent_path() / "share/VID_AR").string();
 }
 
 HSDLFONT FontOfSize(int points) {
@@ -316,7 +330,7 @@ int main(int argc, char **argv) {
     scratch = true;
   }
   o.root = fs::absolute(o.root).string();
-  panelsim::LayoutOptions lo{o.project, o.root, ExeLibDir(argv[0])};
+  panelsim::LayoutOptions lo{o.project, o.root, ExeLibDir(argv[0]), ExeResourceDir()};
   std::string error;
   g.pages = panelsim::LayOutProject(lo, &error);
   if (g.pages.empty()) {

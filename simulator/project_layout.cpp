@@ -215,7 +215,8 @@ std::vector<std::unique_ptr<SimPage>> LayOutProject(const LayoutOptions &opt, st
     if (fs::exists(f[0]) && !fs::exists(dest)) fs::copy_file(f[0], dest, ec);
   }
   // Resources the build generates (cursor sheet) sit beside its lib folder.
-  const fs::path built = fs::path(opt.libDir).parent_path() / "share/VID_AR";
+  const fs::path built =
+      opt.resourceDir.empty() ? fs::path(opt.libDir).parent_path() / "share/VID_AR" : fs::path(opt.resourceDir);
   if (fs::is_directory(built, ec))
     fs::copy(built, fs::path(opt.root) / "usr/share/VID_AR", fs::copy_options::recursive | fs::copy_options::skip_existing,
              ec);

@@ -14,6 +14,7 @@ struct LayoutOptions {
   std::string projectDir;  // the project folder given on the command line
   std::string root;        // PANEL_ROOT to fill
   std::string libDir;      // where the built plug-ins are (for relative device library names)
+  std::string resourceDir; // the window system's built resources (empty: <libDir>/../share/VID_AR)
 };
 
 // Checks resource.xml and every page it names, copies the project to

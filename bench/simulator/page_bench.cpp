@@ -95,7 +95,7 @@ struct Host {
     std::ofstream(project + "/p.page") << HundredWidgetPage();
     const std::string layoutRoot = root + "/root";
     std::string error;
-    pages = panelsim::LayOutProject({project, layoutRoot, "."}, &error);
+    pages = panelsim::LayOutProject({project, layoutRoot, ".", ""}, &error);
     if (pages.empty()) {
       fprintf(stderr, "bench project: %s\n", error.c_str());
       exit(1);

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes devices_node.dat for the demo: record 0 the local image, record 1 the
 simulated device (plug-in "libsimdevice.so", resolved by panelsim against the
-build's lib folder). Holding registers (type 0, 16-bit) 0 ramp, 1 sine 0..1000;
+build's lib folder; a second argument names another plug-in). Holding registers (type 0, 16-bit) 0 ramp, 1 sine 0..1000;
 coils (type 1) 0 toggles every 10 polls. Polled every 100 ms."""
 import struct
 import sys
@@ -29,6 +29,7 @@ def record(library=b"", period_us=0):
 
 
 out = sys.argv[1] if len(sys.argv) > 1 else "devices_node.dat"
+library = sys.argv[2].encode() if len(sys.argv) > 2 else b"libsimdevice.so"
 with open(out, "wb") as f:
     f.write(record())
-    f.write(record(b"libsimdevice.so", 100000))
+    f.write(record(library, 100000))
