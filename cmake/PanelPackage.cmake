@@ -13,7 +13,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}.0)
 # Each package's description starts with its own summary line (no shared one).
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY IGNORE)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL runtime dev simulator factorytest)
+set(CPACK_COMPONENTS_ALL runtime dev)
+if(TARGET panelsim)
+  list(APPEND CPACK_COMPONENTS_ALL simulator)
+endif()
+if(TARGET VekoTest)
+  list(APPEND CPACK_COMPONENTS_ALL factorytest)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -23,7 +29,12 @@ set(CPACK_STRIP_FILES ON)
 # that link them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
 if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+  # The panel packages: dpkg-shlibdeps finds the armhf libraries in the
+  # sysroot, and their packages in the dpkg database that
+  # scripts/armhf-dpkg-admindir.sh makes for it (DPKG_ADMINDIR, DEB_HOST_ARCH=armhf).
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
+  list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}
+    ${CMAKE_SYSROOT}/usr/lib)
 endif()
 
 set(_panel_version_dep "(= ${CPACK_PACKAGE_VERSION})")
@@ -63,7 +74,7 @@ VekoTest: hardware and communication test pages and the production-line
 test of the panel, a Qt 5 program.")
 
 # Each package carries its copyright file and changelog, as Debian asks.
-foreach(comp runtime dev simulator factorytest)
+foreach(comp IN LISTS CPACK_COMPONENTS_ALL)
   string(TOUPPER ${comp} COMP)
   set(_pkg ${CPACK_DEBIAN_${COMP}_PACKAGE_NAME})
   set(_docdir ${CMAKE_BINARY_DIR}/debian-doc/${_pkg})

@@ -223,6 +223,9 @@ for f in "$tree"/lib/*.so; do
   echo "  $(basename "$f"): $(file -b "$f" | cut -d, -f1-4),$(arm-linux-gnueabihf-readelf -h "$f" | awk -F, '/Flags:/{print $NF}')"
 done
 
+# --- Debian packages, installed into an armhf root and run -------------------
+scripts/armhf-package.sh "$out" "$tree" "$sysroot"
+
 # --- tests under qemu-arm ---------------------------------------------------
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Child ARM programs started through binfmt (where registered) find the sysroot.
