@@ -11,6 +11,7 @@
 
 #include "runtime/platform/seams.h"
 #include "windowing/controls/control_internal.h"
+#include "windowing/controls/sdl_edit.h"
 #include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/text/charset.h"
 
@@ -41,6 +42,8 @@ struct ControlClassDef {
 const ControlClassDef kClasses[] = {
     {"bmpbutton", BmpButtonControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
      "RegisterBmpButtonControl failed\n"},
+    {"ebedit", EBEditControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
+     "RegisterEBEditControl failed\n"},
     {"ebstatic", EBStaticControlProc, [] { return SysColor(8); }, [] { return SysColor(16); },
      "RegisterEBStaticControl failed\n"},
     {"ebscrollbar", EBScrollBarControlProc, [] { return SDL_MapARGBPixelColor(gSdlWindowElementColor[0]); },

@@ -7,6 +7,15 @@
 
 namespace fenestra {
 
+inline SDL_Color MakeColorRGB(Uint8 r, Uint8 g, Uint8 b) {
+  SDL_Color c;
+  c.r = r;
+  c.g = g;
+  c.b = b;
+  c.unused = 0;
+  return c;
+}
+
 inline Uint32 PixelOf(HSDLDC hdc, SDL_Color c) {
   const Inner_DC *dc = reinterpret_cast<const Inner_DC *>(hdc);
   return dc && dc->surface ? SDL_MapRGB(dc->surface->format, c.r, c.g, c.b) : 0;
