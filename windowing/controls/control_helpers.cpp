@@ -52,6 +52,8 @@ const ControlClassDef kClasses[] = {
      "RegisterEBCheckBoxControl failed\n"},
     {"ebprogressbar", EBProgressBarControlProc, [] { return SysColor(15); },
      [] { return SDL_MapARGBPixelColor(0x35D538); } /* (53, 213, 56) */, "RegisterEBProgressBarControl failed\n"},
+    {"textedit", TextEditControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
+     "RegisterTextEditControl failed\n"},
 };
 constexpr int kClassCount = sizeof kClasses / sizeof kClasses[0];
 
