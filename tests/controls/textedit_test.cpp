@@ -154,7 +154,17 @@ TEST_P(TextEditTest, ScrollBarsFollowTheCaret) {
 
   HSDLWND wrapped = Make("textedit", "", SDL_WS_VSCROLL | SDL_WS_HSCROLL | SDL_ES_WORDWRAP, 2, 10, 120, 200, 100);
   EXPECT_EQ(0u, SDL_GetWindowByCtrlID(wrapped, SDL_IDC_HSCROLL)) << "wrapped text needs no horizontal bar";
-  EXPECT_NE(0u, SDL_GetWindowByCtrlID(wrapped, SDL_IDC_VSCROLL));
+  HSDLWND wbar = SDL_GetWindowByCtrlID(wrapped, SDL_IDC_VSCROLL);
+  EXPECT_NE(0u, wbar);
+  SDL_SetWindowText(wrapped, many.c_str());
+  const int tall = Rec(wrapped)->doch;
+  SDL_MoveWindow(wrapped, 10, 120, 120, 100);
+  EXPECT_GT(Rec(wrapped)->doch, tall) << "narrower: wrapped into more lines";
+  SDL_Rect br{};
+  SDL_GetWindowRect(wbar, &br);
+  EXPECT_EQ(120 - 16, br.x) << "the bar follows the right edge";
+  EXPECT_EQ(Rec(wrapped)->doch,
+            static_cast<ScrollBarInfo *>(SDL_GetWindowAdditionalData2(wbar))->contsize);
   RunUntilIdle();
 }
 

@@ -261,8 +261,8 @@ int OnKey(HSDLWND hwnd, EBEDITDATA2 *rec, SDL_WPARAM key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
       rec->buffer[rec->dataEnd] = 0;
+      StopFocus(hwnd, rec);  // before the host hears of it: it may close the edit
       Notify(hwnd, SDL_EN_ENTER);
-      if (Rec(hwnd) == rec) StopFocus(hwnd, rec);
       return 0;
     case SDLK_ESCAPE:
       StopFocus(hwnd, rec);
@@ -401,6 +401,11 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT EBEditControlProc(HSDLWND hwnd, int msgid, 
     case SDL_MSG_REPAINT:
       Repaint(hwnd);
       return 0;
+    case SDL_MSG_MOVE:
+      KeepCaretInView(hwnd, rec);
+      Repaint(hwnd);
+      PlaceCaret(hwnd, rec);
+      break;
     case SDL_MSG_WANTKEY:
       return 7;
     case SDL_MSG_SETFOCUS:

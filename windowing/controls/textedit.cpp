@@ -466,6 +466,18 @@ int OnCreate(HSDLWND hwnd) {
   return 0;
 }
 
+// A new size: the bars along the new edges, the text wrapped again.
+void OnResize(HSDLWND hwnd, EBMLEDITDATA *rec) {
+  SDL_Rect wr{};
+  SDL_GetWindowRect(hwnd, &wr);
+  if (rec->hvscroll)
+    SDL_MoveWindow(rec->hvscroll, wr.w - kBarSize, 0, kBarSize, std::max(1, wr.h - (rec->hhscroll ? kBarSize : 0)));
+  if (rec->hhscroll)
+    SDL_MoveWindow(rec->hhscroll, 0, wr.h - kBarSize, std::max(1, wr.w - (rec->hvscroll ? kBarSize : 0)), kBarSize);
+  State(rec)->layout.Build(rec->text, rec->textlen, Rule(hwnd, rec));
+  Refresh(hwnd, rec);
+}
+
 void OnDestroy(HSDLWND hwnd, EBMLEDITDATA *rec) {
   EndDrag(hwnd, rec);
   SDL_RemoveWinTimer(hwnd, SDL_EDIT_BLINKTIMER);
@@ -493,6 +505,9 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT TextEditControlProc(HSDLWND hwnd, int msgid
     case SDL_MSG_REPAINT:
       Repaint(hwnd);
       return 0;
+    case SDL_MSG_MOVE:
+      OnResize(hwnd, rec);
+      break;
     case SDL_MSG_WANTKEY:
       return 5;
     case SDL_MSG_SETFOCUS:
