@@ -103,6 +103,28 @@ TEST_P(EbEditTest, KeySequences) {
   }
 }
 
+TEST_P(EbEditTest, KeysThroughTheLoopToTheFocusedEdit) {
+  HSDLWND first = Make("ebedit", "", 0, 1, 10, 10, 200, 30);
+  HSDLWND second = Make("ebedit", "", 0, 2, 10, 50, 200, 30);
+  SDL_SetFocus(first);
+  RunUntilIdle();
+  const unsigned shift = 0x0001;
+  SDL_SendKeyMessage(SDL_MSG_KEY_DOWN, 'a', 0);
+  SDL_SendKeyMessage(SDL_MSG_KEY_DOWN, 'b', shift);
+  SDL_SendKeyMessage(SDL_MSG_KEY_DOWN, '1', shift);
+  SDL_SendKeyMessage(SDL_MSG_KEY_DOWN, 'c', 0);
+  SDL_SendKeyMessage(SDL_MSG_KEY_DOWN, SDLK_BACKSPACE, 0);
+  EXPECT_EQ("aB!", Text(first));
+  SDL_SetFocus(second);
+  RunUntilIdle();
+  SDL_SendKeyMessage(SDL_MSG_KEY_DOWN, 'z', 0);
+  EXPECT_EQ("z", Text(second));
+  EXPECT_EQ(0u, Rec(first)->status & SDL_EST_FOCUS) << "focus moved away";
+  EXPECT_NE(0u, Rec(second)->status & SDL_EST_FOCUS);
+  EXPECT_EQ(SDL_EN_SETFOCUS, CodesFrom(2).front());
+  RunUntilIdle();
+}
+
 TEST_P(EbEditTest, CaretFollowsMeasuredWidths) {
   HSDLWND e = Make("ebedit", "", 0, 1, 10, 10, 300, 30);
   SDL_SendMessage(e, SDL_MSG_SETFOCUS, 0, 0);
