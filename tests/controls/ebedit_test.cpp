@@ -301,6 +301,38 @@ TEST_P(EbEditTest, PixelsOfSelectionAndCaret) {
   for (int y = 10; y < 40; ++y) EXPECT_NE(inverted, ScreenPixel(ax, y)) << "caret hidden";
 }
 
+// Editing with a blinking caret leaves no trace: once the caret is gone the
+// edit looks exactly like one given the same text without ever having focus.
+TEST_P(EbEditTest, NoCaretTraceAfterEditing) {
+  paneltest::FakeClock clock;
+  HSDLWND a = Make("ebedit", "", 0, 1, 10, 10, 200, 30);
+  HSDLWND b = Make("ebedit", "", 0, 2, 10, 60, 200, 30);
+  SDL_SendMessage(a, SDL_MSG_SETFOCUS, 0, 0);
+  RunUntilIdle();
+  const std::vector<std::vector<Step>> steps = {Type("abc"), {Key(SDLK_LEFT), Key(SDLK_LEFT)}, Type("XY"),
+                                                {Char(kZhongGB), Key(SDLK_BACKSPACE), Key(SDLK_END)}, Type("z")};
+  int n = 0;
+  for (const auto &s : steps) {
+    Send(a, s);
+    if (++n % 2) clock.Advance(SDL_EDIT_BLINKMS);  // blink between some of the steps
+    RunUntilIdle();
+  }
+  SDL_SendMessage(a, SDL_MSG_KILLFOCUS, 0, 0);
+  RunUntilIdle();
+  SDL_SetWindowText(b, Text(a).c_str());
+  RunUntilIdle();
+  EXPECT_EQ("aXYbcz", Text(a));
+  int differ = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 200; ++x) differ += ScreenPixel(10 + x, 10 + y) != ScreenPixel(10 + x, 60 + y);
+  EXPECT_EQ(0, differ);
+
+  HSDLWND ro = Make("ebedit", "", SDL_ES_READONLY, 3, 10, 100, 200, 30);
+  SDL_SendMessage(ro, SDL_MSG_SETFOCUS, 0, 0);
+  EXPECT_EQ(0u, Rec(ro)->hcaret) << "a read-only edit shows no caret";
+  EXPECT_EQ(std::vector<int>{SDL_EN_SETFOCUS}, CodesFrom(3));
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, EbEditTest, ::testing::Values(16, 32));
 
 }  // namespace

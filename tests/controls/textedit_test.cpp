@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "tests/controls/edit_fixture.h"
+#include "tests/support/fake_clock.h"
 #include "windowing/controls/sdl_scrollbar.h"
 
 namespace {
@@ -250,6 +251,32 @@ TEST_P(TextEditTest, PixelsOfBackgroundAndSelection) {
   SDL_SendMessage(e, SDL_MSG_KILLFOCUS, 0, 0);
   EXPECT_EQ((std::vector<int>{SDL_EN_DBLCLK, SDL_EN_CHANGE, SDL_EN_SETFOCUS, SDL_EN_KILLFOCUS}), CodesFrom(1));
   RunUntilIdle();
+}
+
+TEST_P(TextEditTest, NoCaretTraceAfterEditing) {
+  paneltest::FakeClock clock;
+  HSDLWND a = Make("textedit", "", 0, 1, 10, 10, 200, 90);
+  HSDLWND b = Make("textedit", "", 0, 2, 10, 120, 200, 90);
+  SDL_SendMessage(a, SDL_MSG_SETFOCUS, 0, 0);
+  RunUntilIdle();
+  const std::vector<std::vector<Step>> steps = {Type("one"), {Key(SDLK_RETURN)}, Type("two"),
+                                                {Key(SDLK_UP), Key(SDLK_LEFT)}, Type("X"),
+                                                {Char(kZhongGB), Key(SDLK_DOWN), Key(SDLK_BACKSPACE)}};
+  int n = 0;
+  for (const auto &s : steps) {
+    Send(a, s);
+    if (++n % 2) clock.Advance(SDL_EDIT_BLINKMS);
+    RunUntilIdle();
+  }
+  SDL_SendMessage(a, SDL_MSG_KILLFOCUS, 0, 0);
+  RunUntilIdle();
+  SDL_SetWindowText(b, Text(a).c_str());
+  RunUntilIdle();
+  EXPECT_NE(std::string::npos, Text(a).find("X" + kZhong)) << Text(a);
+  int differ = 0;
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 200; ++x) differ += ScreenPixel(10 + x, 10 + y) != ScreenPixel(10 + x, 120 + y);
+  EXPECT_EQ(0, differ);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, TextEditTest, ::testing::Values(16, 32));
