@@ -79,7 +79,11 @@ namespace fenestra {
 
 Inner_DC *NewDC() {
   auto *dc = static_cast<Inner_DC *>(calloc(1, sizeof(Inner_DC)));
-  if (dc) dc->saved = new DCSaved();
+  if (!dc) return nullptr;
+  // A zeroed record would name slot 0 of family 0 as its own and give back
+  // a reference it never took when the first font is copied into it.
+  dc->curfont.fontslot = dc->curfont.asciislot = SDL_FONT_NOSLOT;
+  dc->saved = new DCSaved();
   return dc;
 }
 

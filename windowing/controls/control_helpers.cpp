@@ -11,6 +11,8 @@
 
 #include "runtime/platform/seams.h"
 #include "windowing/controls/control_internal.h"
+#include "windowing/controls/sdl_edit.h"
+#include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/text/charset.h"
 
 PANEL_API HSDLBITMAP gHResourceBitmap[SDL_RESOURCE_BITMAP_COUNT];
@@ -40,10 +42,18 @@ struct ControlClassDef {
 const ControlClassDef kClasses[] = {
     {"bmpbutton", BmpButtonControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
      "RegisterBmpButtonControl failed\n"},
+    {"ebedit", EBEditControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
+     "RegisterEBEditControl failed\n"},
     {"ebstatic", EBStaticControlProc, [] { return SysColor(8); }, [] { return SysColor(16); },
      "RegisterEBStaticControl failed\n"},
+    {"ebscrollbar", EBScrollBarControlProc, [] { return SDL_MapARGBPixelColor(gSdlWindowElementColor[0]); },
+     [] { return SysColor(16); }, "RegisterEBScrollControl failed\n"},
     {"ebcheckbox", EBCheckBoxControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
      "RegisterEBCheckBoxControl failed\n"},
+    {"ebprogressbar", EBProgressBarControlProc, [] { return SysColor(15); },
+     [] { return SDL_MapARGBPixelColor(0x35D538); } /* (53, 213, 56) */, "RegisterEBProgressBarControl failed\n"},
+    {"textedit", TextEditControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
+     "RegisterTextEditControl failed\n"},
 };
 constexpr int kClassCount = sizeof kClasses / sizeof kClasses[0];
 

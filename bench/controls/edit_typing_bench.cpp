@@ -1,0 +1,146 @@
+// Typing into a "textedit" holding 64 KB of wrapped text, per key (a
+// character and its Backspace, through the control's messages), against the
+// least work a key needs: laying out again the one paragraph it changed
+// (CheckCharNumber and SDL_GetNStringWidth over its lines, twice). Setting
+// the whole text again (a full layout) is measured beside them for scale.
+// Prints the ratio typing / baseline (CPU time, goal <= 3.0).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "runtime/platform/seams.h"
+#include "windowing/controls/sdl_controls.h"
+#include "windowing/controls/sdl_edit.h"
+#include "windowing/sdl_font.h"
+
+namespace {
+
+constexpr const char *kMain = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+constexpr const char *kAscii = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kWidth = 400, kHeight = 300;
+
+// One paragraph of mixed text, about 100 bytes.
+const std::string kParagraph =
+    "Pump 3 pressure 4.25 bar, valve V12 open; \xE5\x8E\x8B\xE5\x8A\x9B\xE6\xAD\xA3\xE5\xB8\xB8 "
+    "motor temperature 61.5 C within limits.";
+
+struct Setup {
+  std::string root;
+  HSDLWND host = 0, edit = 0;
+  std::string text;
+  bool ok = false;
+  Setup() {
+    root = (std::filesystem::temp_directory_path() / "editbench-XXXXXX").string();
+    if (!mkdtemp(root.data())) return;
+    std::error_code ec;
+    for (auto [from, to] : {std::pair{kAscii, SDL_ASCII_FONT_FILE}, std::pair{kMain, SDL_CJK_FONT_FILE}}) {
+      const std::filesystem::path link = root + to;
+      std::filesystem::create_directories(link.parent_path(), ec);
+      std::filesystem::create_symlink(from, link, ec);
+    }
+    PanelSetRoot(root.c_str());
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("PANEL_SCREEN", "800x480x16", 0);
+    if (SDL_InitDC() != 0 || InitEbControl() != 1) return;
+    SDL_InitFont();
+    if (SDL_LoadFontFamily(SDL_FTTF, 1, "wqy", SDL_CJK_FONT_FILE) != 0) return;
+    SDL_Rect rc{0, 0, 800, 480};
+    host = SDL_CreateMainWindow("bench", SDL_DefaultMainProc, SDL_WS_VISIBLE, 0, &rc, nullptr);
+    SDL_Rect er{10, 10, kWidth, kHeight};
+    edit = SDL_CreateControl("textedit", "", SDL_WS_VISIBLE | SDL_WS_VSCROLL | SDL_ES_WORDWRAP, 0, host, 1, &er,
+                             nullptr);
+    while (text.size() < 64 * 1024) text += kParagraph + "\n";
+    SDL_SetWindowText(edit, text.c_str());
+    // The caret into the middle of the text, inside a paragraph.
+    auto *rec = static_cast<EBMLEDITDATA *>(SDL_GetWindowAdditionalData2(edit));
+    while (rec->caretindex > static_cast<int>(text.size() / 2)) SDL_SendMessage(edit, SDL_MSG_KEY_DOWN, SDLK_UP, 0);
+    for (int i = 0; i < 5; ++i) SDL_SendMessage(edit, SDL_MSG_KEY_DOWN, SDLK_RIGHT, 0);
+    ok = edit != 0;
+  }
+  ~Setup() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+};
+
+Setup &S() {
+  static Setup s;
+  return s;
+}
+
+void TypeKey_TextEdit(benchmark::State &state) {
+  Setup &s = S();
+  for (auto _ : state) {
+    SDL_SendMessage(s.edit, SDL_MSG_CHAR, 'x', 0);
+    SDL_SendMessage(s.edit, SDL_MSG_KEY_DOWN, SDLK_BACKSPACE, 0);
+  }
+}
+
+// The changed paragraph laid out again, as for each of the two edits.
+void RelayoutParagraph_Baseline(benchmark::State &state) {
+  Setup &s = S();
+  HSDLFONT font = SDL_GetWindowFont(s.edit);
+  auto *rec = static_cast<EBMLEDITDATA *>(SDL_GetWindowAdditionalData2(s.edit));
+  const int width = kWidth - rec->leftMargin - rec->rightMargin, indent = rec->firstlinespace;
+  std::string para = kParagraph;
+  para.insert(5, "x");
+  for (auto _ : state)
+    for (int edit = 0; edit < 2; ++edit) {
+      const int len = static_cast<int>(para.size()) - edit;
+      for (int at = 0, line = 0; at < len; ++line) {
+        const int n = CheckCharNumber(font, para.c_str() + at, len - at, line == 0 ? width - indent : width);
+        benchmark::DoNotOptimize(SDL_GetNStringWidth(font, para.c_str() + at, n));
+        at += n > 0 ? n : len;
+      }
+    }
+}
+
+void FullRelayout_SetText(benchmark::State &state) {
+  Setup &s = S();
+  for (auto _ : state) SDL_SetWindowText(s.edit, s.text.c_str());
+}
+
+BENCHMARK(TypeKey_TextEdit);
+BENCHMARK(RelayoutParagraph_Baseline);
+BENCHMARK(FullRelayout_SetText);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        cpu_[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatio() const {
+    auto t = cpu_.find("TypeKey_TextEdit"), b = cpu_.find("RelayoutParagraph_Baseline");
+    if (t == cpu_.end() || b == cpu_.end() || b->second <= 0) return;
+    std::printf("\nTyping into 64 KB per key / re-laying out the changed paragraph (CPU time, goal <= 3.0): %.2f\n",
+                t->second / b->second);
+    auto f = cpu_.find("FullRelayout_SetText");
+    if (f != cpu_.end() && t->second > 0)
+      std::printf("Full layout of the 64 KB text / typing per key (for scale): %.1f\n", f->second / t->second);
+  }
+
+ private:
+  std::map<std::string, double> cpu_;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!S().ok) {
+    std::fprintf(stderr, "cannot start the window system with fonts %s, %s\n", kMain, kAscii);
+    return 1;
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio();
+  benchmark::Shutdown();
+  return 0;
+}
