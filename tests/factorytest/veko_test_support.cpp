@@ -31,10 +31,23 @@ void WriteRootFile(const QString& absPath, const QByteArray& bytes) {
 void RemoveRootFile(const QString& absPath) { QFile::remove(Rooted(absPath)); }
 
 CommandLog::CommandLog() : status([](const QStringList&) { return 0; }) {
-  m_previous = VekoSetCommandHook([this](const QStringList& argv) {
-    m_commands << argv.join(QLatin1Char(' '));
-    return status(argv);
+  m_previous = VekoSetCommandHook([this](const VekoCommandCall& call) {
+    m_calls << call;
+    if (reply) return reply(call);
+    return VekoCommandResult::Exited(status(call.argv));
   });
+}
+
+QStringList CommandLog::Commands() const {
+  QStringList joined;
+  for (const VekoCommandCall& call : m_calls) joined << call.argv.join(QLatin1Char(' '));
+  return joined;
+}
+
+QList<QStringList> CommandLog::Argvs() const {
+  QList<QStringList> argvs;
+  for (const VekoCommandCall& call : m_calls) argvs << call.argv;
+  return argvs;
 }
 
 CommandLog::~CommandLog() { VekoSetCommandHook(m_previous); }

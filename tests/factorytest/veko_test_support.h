@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include "veko_command.h"
+
 class QTextEdit;
 
 // Readable failure messages for Qt strings.
@@ -30,7 +32,8 @@ void RemoveRootFile(const QString& absPath);
 
 // Records every command instead of running it (test_main installs one for
 // the whole program). A test that wants its own view creates one; it takes
-// over until destroyed. status decides each command's result; by default 0.
+// over until destroyed. reply, when set, gives each call's canned result;
+// otherwise status gives its exit status (by default 0; -1: did not start).
 class CommandLog {
  public:
   CommandLog();
@@ -38,13 +41,17 @@ class CommandLog {
   CommandLog(const CommandLog&) = delete;
   CommandLog& operator=(const CommandLog&) = delete;
 
-  QStringList Commands() const { return m_commands; }  // argv joined by spaces
+  QStringList Commands() const;  // argv joined by spaces, for short checks
+  QList<QStringList> Argvs() const;  // argv exactly as passed
+  QList<VekoCommandCall> Calls() const { return m_calls; }
+  void Clear() { m_calls.clear(); }
   // What a command returns; may run it for real (VekoRunCommandUnhooked).
   std::function<int(const QStringList&)> status;
+  std::function<VekoCommandResult(const VekoCommandCall&)> reply;
 
  private:
-  QStringList m_commands;
-  std::function<int(const QStringList&)> m_previous;
+  QList<VekoCommandCall> m_calls;
+  VekoCommandHook m_previous;
 };
 
 // Answers the modal message boxes that come up while it lives, one answer
