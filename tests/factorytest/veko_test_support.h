@@ -74,6 +74,31 @@ bool WaitFor(const std::function<bool()>& cond, int limitMs = 10000);
 // Lets pending events and deferred deletions run.
 void Settle();
 
+// A pseudo-terminal standing in for a serial device: the device path under
+// the root is a link to the terminal's slave side; the test talks to the
+// master side. The peer keeps the slave open too, so the terminal stays up
+// while the tool opens and closes it.
+class PtyPeer {
+ public:
+  explicit PtyPeer(const QString& absPath);
+  ~PtyPeer();
+  PtyPeer(const PtyPeer&) = delete;
+  PtyPeer& operator=(const PtyPeer&) = delete;
+
+  bool Ready() const { return m_master >= 0 && m_slave >= 0 && m_linked; }
+  // Sends bytes to whoever has the device open.
+  bool Write(const QByteArray& bytes);
+  // What the tool wrote: reads until count bytes arrived or limitMs passed
+  // without more (count < 0: whatever arrives within limitMs).
+  QByteArray Read(int count, int limitMs = 3000);
+
+ private:
+  QString m_path;
+  int m_master = -1;
+  int m_slave = -1;
+  bool m_linked = false;
+};
+
 // One coloured result line of a report view.
 struct ColouredLine {
   QString text;
