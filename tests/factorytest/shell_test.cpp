@@ -10,7 +10,7 @@
 //   5. Actions: reboot, hand-over and test end run their commands; markers and
 //      flags are recorded only when the command succeeded; No changes nothing.
 //   6. Navigation: every page has a tab; a page opened at start marks its tab.
-//   7. Labels fit their texts in both languages on every page.
+//   7. Labels and buttons fit their texts in both languages on every page.
 //   8. Message boxes: styled, buttons big enough for a finger.
 //   9. Report views: newest line in sight, operator's scroll kept, bounded.
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -424,7 +425,7 @@ TEST(Navigation, usage_names_the_page_option_and_every_id) {
 }
 
 // 7 ---------------------------------------------------------------------------
-// Every label shows its whole text in the style sheet's font.
+// Every label and button shows its whole text in the style sheet's font.
 void ExpectLabelsFit(QWidget* page, const char* language) {
   for (QLabel* label : page->findChildren<QLabel*>()) {
     if (label->text().isEmpty() || label->wordWrap()) continue;
@@ -432,9 +433,15 @@ void ExpectLabelsFit(QWidget* page, const char* language) {
     EXPECT_GE(label->contentsRect().width(), needed)
         << language << " " << page->metaObject()->className() << " '" << label->text().toStdString() << "'";
   }
+  for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+    if (button->text().isEmpty() || !button->isVisible()) continue;
+    const int needed = button->fontMetrics().horizontalAdvance(button->text());
+    EXPECT_GE(button->width() - (qobject_cast<QCheckBox*>(button) ? 24 : 4), needed)
+        << language << " " << page->metaObject()->className() << " button '" << button->text().toStdString() << "'";
+  }
 }
 
-TEST(Labels, fit_their_texts_in_both_languages_on_every_page) {
+TEST(Labels, and_buttons_fit_their_texts_in_both_languages_on_every_page) {
   for (const char* language : {"english", "chinese"}) {
     UseLanguage(language);
     VekoTester window(nullptr);
