@@ -74,7 +74,7 @@ void StyleMessageBox(QMessageBox* box) {
   box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   box->setStyleSheet(QStringLiteral(
       "QMessageBox{background-color:rgb(195, 195, 195);} "
-      "QLabel{min-width:300px; min-height:100px; font-size:24px;} "
+      "QLabel#qt_msgbox_label{min-width:300px; min-height:100px; font-size:24px;} "
       "QPushButton{min-width:120px; min-height:56px; font-size:24px;}"));
 }
 

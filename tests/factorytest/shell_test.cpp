@@ -460,6 +460,7 @@ TEST(MessageBoxes, are_styled_with_finger_sized_buttons) {
   UseLanguage("english");
   QSize okSize;
   QString okText;
+  int textFontPx = 0;
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -467,6 +468,8 @@ TEST(MessageBoxes, are_styled_with_finger_sized_buttons) {
     QAbstractButton* ok = box->buttons().value(0);
     okSize = ok->size();
     okText = ok->text();
+    auto* text = box->findChild<QLabel*>("qt_msgbox_label");
+    if (text) textFontPx = text->font().pixelSize();
     EXPECT_FALSE(box->styleSheet().isEmpty());
     ok->click();
   });
@@ -475,6 +478,7 @@ TEST(MessageBoxes, are_styled_with_finger_sized_buttons) {
   EXPECT_EQ(okText, QString("OK"));
   EXPECT_GE(okSize.width(), 100);
   EXPECT_GE(okSize.height(), 48);
+  EXPECT_GE(textFontPx, 24);
 }
 
 // 9 ---------------------------------------------------------------------------
