@@ -5,6 +5,8 @@
 // ends after the page is gone reports to nobody.
 #include "pages/basic_tester.h"
 
+#include <utility>
+
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +95,13 @@ BasicTester::BasicTester(QWidget* parent) : QWidget(parent) {
 
   m_netPing = new VekoCommand(this);
   m_modemPing = new VekoCommand(this);
+  // Each ping's verdict replaces the target in its own field.
+  for (auto [command, field] : {std::pair{m_netPing, m_net}, std::pair{m_modemPing, m_modem}}) {
+    connect(command, &VekoCommand::finished, this, [field = field](const VekoCommandResult& result) {
+      const bool reached = VekoPingSucceeded(result);
+      SetResult(field, Tr(reached ? "Label_1000014" : "Label_1000015"), reached ? "ok" : "error");
+    });
+  }
   InitCurrentRotate();
 }
 
@@ -179,11 +188,6 @@ void BasicTester::OnBtnDdrTestClicked(bool) {}
 
 void BasicTester::StartPing(VekoCommand* command, QLineEdit* field, const QString& iface, const QString& target) {
   if (command->IsRunning()) return;
-  disconnect(command, &VekoCommand::finished, this, nullptr);
-  connect(command, &VekoCommand::finished, this, [field](const VekoCommandResult& result) {
-    const bool reached = VekoPingSucceeded(result);
-    SetResult(field, Tr(reached ? "Label_1000014" : "Label_1000015"), reached ? "ok" : "error");
-  });
   SetResult(field, Tr("Label_1000013"), "");
   command->Start(VekoPingArgv(iface, target));
 }
