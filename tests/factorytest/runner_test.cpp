@@ -67,7 +67,7 @@ TEST(Runner, reports_programs_that_do_not_start_or_run_too_long) {
   EXPECT_EQ(VekoRunCommand({"/nonexistent/tool"}), -1);
   EXPECT_FALSE(VekoRun({}, 5000).started);
 
-  const VekoCommandResult slow = VekoRun({"sh", "-c", "printf early; exec sleep 30"}, 300);
+  const VekoCommandResult slow = VekoRun({"sh", "-c", "printf early; exec sleep 30"}, 2000);
   EXPECT_TRUE(slow.started);
   EXPECT_TRUE(slow.timedOut);
   EXPECT_EQ(slow.exitCode, -1);
