@@ -11,7 +11,6 @@
 //      red failure line.
 #include <gtest/gtest.h>
 
-
 #include <QFile>
 #include <QPushButton>
 #include <QTabBar>
