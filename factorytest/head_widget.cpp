@@ -1,5 +1,7 @@
 // The header: logo and tab bar. It owns the tabs and asks the body to open a
-// page when a tab is chosen; it never builds pages itself.
+// page when a tab is chosen; it never builds pages itself. Pages are only
+// opened through the tabs (also from the command line), so the marked tab is
+// always the page shown and tapping any other tab, Home included, works.
 #include "head_widget.h"
 
 #include <QHBoxLayout>
@@ -35,11 +37,24 @@ HeadWidget::HeadWidget(VekoTester* mainWindow)
 
 void HeadWidget::InitTabWidget(QTabWidget* tabs) {
   int count = 0;
-  const VekoPageEntry* pages = VekoPageTable(&count);
+  const int* order = VekoTabOrder(&count);
   for (int i = 0; i < count; ++i) {
-    if (!pages[i].hasTab) continue;
-    tabs->addTab(new HeadTabWidget(pages[i].pageId, QString::fromLatin1(pages[i].titleKey), tabs), QString());
+    const VekoPageEntry* page = VekoFindPage(order[i]);
+    tabs->addTab(new HeadTabWidget(page->pageId, QString::fromLatin1(page->titleKey), tabs), QString());
   }
+}
+
+bool HeadWidget::SelectPage(int pageId) {
+  for (int i = 0; i < m_tabs->count(); ++i) {
+    auto* tab = qobject_cast<HeadTabWidget*>(m_tabs->widget(i));
+    if (!tab || tab->GetPageId() != pageId) continue;
+    if (m_tabs->currentIndex() == i)
+      OnCurrentIndexChanged(i);  // no signal for the current tab; make sure its page shows
+    else
+      m_tabs->setCurrentIndex(i);
+    return true;
+  }
+  return false;
 }
 
 void HeadWidget::TranslateUI() {

@@ -30,6 +30,9 @@ class HeadWidget : public QWidget {
   void TranslateUI();
   // Selects the first tab and opens its page.
   void Init();
+  // Selects the tab of pageId, which opens its page. Result: false when no
+  // tab shows that page (nothing changes).
+  bool SelectPage(int pageId);
   QTabWidget* Tabs() const { return m_tabs; }
 
  public slots:

@@ -23,17 +23,19 @@ QWidget* Create(QWidget* parent) {
 }
 
 const VekoPageEntry kPages[] = {
-    {1, "StartPage", "Label_1000100", true, &Create<StartPage>},
-    {2, "BasicTester", "Label_1000101", true, &Create<BasicTester>},
-    {3, "SerialPortTester", "Label_1000102", true, &Create<SerialPortTester>},
-    {4, "SqlTester", "Label_1000103", false, &Create<SqlTester>},
-    {5, "ToolProductionTest", "Label_1000104", false, &Create<ToolProductionTest>},
-    {6, "ToolWifiTest", "Label_1000105", true, &Create<ToolWifiTest>},
-    {7, "VoiceTester", "Label_1000106", true, &Create<VoiceTester>},
-    {8, "CanTester", "Label_1000107", true, &Create<CanTester>},
-    {9, "ToolVncTest", "Label_1000108", false, &Create<ToolVncTest>},
-    {10, "CameraTester", "Label_1000109", false, &Create<CameraTester>},
+    {1, "StartPage", "Label_1000100", &Create<StartPage>},
+    {2, "BasicTester", "Label_1000101", &Create<BasicTester>},
+    {3, "SerialPortTester", "Label_1000102", &Create<SerialPortTester>},
+    {4, "SqlTester", "Label_1000103", &Create<SqlTester>},
+    {5, "ToolProductionTest", "Label_1000104", &Create<ToolProductionTest>},
+    {6, "ToolWifiTest", "Label_1000105", &Create<ToolWifiTest>},
+    {7, "VoiceTester", "Label_1000106", &Create<VoiceTester>},
+    {8, "CanTester", "Label_1000107", &Create<CanTester>},
+    {9, "ToolVncTest", "Label_1000108", &Create<ToolVncTest>},
+    {10, "CameraTester", "Label_1000109", &Create<CameraTester>},
 };
+
+const int kTabOrder[] = {1, 2, 3, 6, 7, 8, 4, 5, 9, 10};
 
 }  // namespace
 
@@ -46,4 +48,9 @@ const VekoPageEntry* VekoFindPage(int pageId) {
   for (const VekoPageEntry& entry : kPages)
     if (entry.pageId == pageId) return &entry;
   return nullptr;
+}
+
+const int* VekoTabOrder(int* count) {
+  *count = static_cast<int>(std::size(kTabOrder));
+  return kTabOrder;
 }

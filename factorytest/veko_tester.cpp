@@ -37,6 +37,8 @@ VekoTester::VekoTester(QWidget* parent) : QMainWindow(parent) {
   connect(m_retranslate, &QTimer::timeout, this, &VekoTester::OnTimer);
 }
 
+bool VekoTester::OpenPage(int pageId) { return m_head->SelectPage(pageId); }
+
 void VekoTester::TranslateUI() { m_retranslate->start(1); }
 
 void VekoTester::OnTimer() {

@@ -15,6 +15,8 @@ class VekoTester : public QMainWindow {
   // Asks for the header titles and the shown page to be rebuilt from the
   // translator; the rebuild runs from the event loop, never from the caller.
   void TranslateUI();
+  // Shows pageId with its tab marked. Result: false for an unknown id.
+  bool OpenPage(int pageId);
   BodyWidget* GetBody() const { return m_body; }
   HeadWidget* GetHead() const { return m_head; }
 

@@ -17,7 +17,13 @@ PACKAGES=(
   libcjson-dev libhpdf-dev libxlsxwriter-dev libzint-dev duktape-dev
   # factory test tool
   qtbase5-dev libqt5serialport5-dev qtmultimedia5-dev qtdeclarative5-dev
-  qtvirtualkeyboard-plugin libqt5sql5-sqlite qttools5-dev-tools
+  libqt5sql5-sqlite qttools5-dev-tools
+  # the on-screen keyboard: its input-context plug-in and the QML modules its
+  # panel imports (QtQuick, Layouts, Window, QtQml, Qt.labs.folderlistmodel,
+  # QtMultimedia for key sounds); they are not dependencies of the plug-in
+  qtvirtualkeyboard-plugin qml-module-qtquick-virtualkeyboard
+  qml-module-qtquick2 qml-module-qtquick-layouts qml-module-qtquick-window2
+  qml-module-qtqml qml-module-qtmultimedia qml-module-qt-labs-folderlistmodel
   # independent oracles used by the tests
   mosquitto mosquitto-clients mbpoll python3-pymodbus python3-openpyxl
   qpdf zbar-tools libc-bin lintian

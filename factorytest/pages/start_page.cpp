@@ -18,6 +18,7 @@
 #include "veko_settings.h"
 #include "veko_tester.h"
 #include "veko_translator.h"
+#include "veko_utility.h"
 
 bool StartPage::s_switchHmi = false;
 
@@ -26,18 +27,10 @@ namespace {
 const char kFixedVersion[] = "V1.1 Build 2022-10-18";
 const char kSwitchMarker[] = "/etc/sw2hmi";
 const char kTestEndMarker[] = "/etc/qttestend";
-const char kBoxStyle[] =
-    "QMessageBox{background-color:rgb(195, 195, 195);} "
-    "QLabel{min-width:300 px;min-height:100px; font-size: 24px;} "
-    "QPushButton{ width:100px; font-size: 24px; }";
 
 QString Tr(const char* key) { return VekoTranslator::Translate(QString::fromLatin1(key)); }
 
-QLabel* FixedLabel(const char* key, QWidget* parent) {
-  auto* label = new QLabel(Tr(key), parent);
-  label->setFixedSize(80, 30);
-  return label;
-}
+QLabel* FixedLabel(const char* key, QWidget* parent) { return VekoUtility::FormLabel(Tr(key), 80, parent); }
 
 QPushButton* FixedButton(const char* name, const char* key, QWidget* parent) {
   auto* button = new QPushButton(Tr(key), parent);
@@ -121,23 +114,13 @@ void StartPage::OnBtRebootClicked(bool) {
 }
 
 void StartPage::ShowInformation(const QString& text) {
-  // On the heap and watched: should the page go while the box is up, the box
-  // goes with it and exec() returns without touching either.
-  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, Tr("Label_1010000"), text, QMessageBox::Ok, this);
-  box->button(QMessageBox::Ok)->setText(Tr("Label_1010003"));
-  box->exec();
-  delete box;
+  VekoUtility::ShowInformation(this, Tr("Label_1010000"), text);
 }
 
 bool StartPage::ConfirmAndMark(const char* questionKey, const QString& markerPath) {
-  QMessageBox question(QMessageBox::Question, QString(), Tr(questionKey), QMessageBox::Yes | QMessageBox::No);
-  question.button(QMessageBox::Yes)->setText(Tr("Label_1010003"));
-  question.button(QMessageBox::No)->setText(Tr("Label_1010004"));
-  question.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  question.setStyleSheet(QString::fromLatin1(kBoxStyle));
   QPointer<StartPage> self(this);
-  const int answer = question.exec();
-  if (!self || answer != QMessageBox::Yes) return false;
+  const bool yes = VekoUtility::AskConfirmation(Tr(questionKey));
+  if (!self || !yes) return false;
 
   const QString rooted = VekoRootedPath(markerPath);
   const int status = VekoRunCommand({QStringLiteral("touch"), rooted});

@@ -19,11 +19,11 @@
 #include <QSerialPort>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 
 #include "veko_platform.h"
+#include "veko_text_view.h"
 #include "veko_translator.h"
 #include "veko_utility.h"
 
@@ -87,7 +87,7 @@ QPushButton* SideButton(const char* name, const char* key, QWidget* parent) {
 
 QTextEdit* ReportView(QWidget* parent) {
   auto* view = new QTextEdit(parent);
-  view->setReadOnly(true);
+  VekoSetUpReportView(view);
   QFont font = view->font();
   font.setPixelSize(22);
   view->setFont(font);
@@ -179,13 +179,7 @@ void ToolProductionTest::OnSerialportRead() {
 
 void ToolProductionTest::OnSerialportWritten(qint64) {}
 
-void ToolProductionTest::AppendDetail(const QString& text) {
-  QTextCursor cursor(m_detail->document());
-  cursor.movePosition(QTextCursor::End);
-  QTextCharFormat format;
-  format.setForeground(QColor(0, 0, 0));
-  cursor.insertText(text, format);
-}
+void ToolProductionTest::AppendDetail(const QString& text) { VekoAppendToView(m_detail, text); }
 
 void ToolProductionTest::ProcessData(const QByteArray& data) {
   if (data.isEmpty()) return;
@@ -221,14 +215,8 @@ void ToolProductionTest::AddTestResult(const QString& text, bool pass) {
 }
 
 void ToolProductionTest::ShowResult(QTextEdit* view, const QString& text, bool pass) {
-  QTextCursor cursor(view->document());
-  cursor.movePosition(QTextCursor::End);
-  QTextCharFormat format = cursor.charFormat();
-  format.setForeground(pass ? kPassColour : kFailColour);
-  cursor.insertText(text, format);
-  cursor.movePosition(QTextCursor::End);
-  format.setForeground(QColor(0, 0, 0));
-  cursor.insertText(QStringLiteral("\n"), format);
+  VekoAppendToView(view, text, pass ? kPassColour : kFailColour);
+  VekoAppendToView(view, QStringLiteral("\n"));
 }
 
 void ToolProductionTest::OnBtnSummaryClicked() {

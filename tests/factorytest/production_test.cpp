@@ -11,10 +11,6 @@
 //      red failure line.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QPushButton>
 #include <QTabBar>
@@ -30,6 +26,7 @@
 #include "veko_translator.h"
 
 using vekotest::ColouredLine;
+using vekotest::PtyPeer;
 using vekotest::ResultLines;
 using vekotest::WaitFor;
 
@@ -252,34 +249,9 @@ TEST_F(ProductionPage, buttons_choose_the_view_and_mark_themselves) {
 }
 
 // 5 ---------------------------------------------------------------------------
-// The fixture's end of the serial line: a pseudo-terminal whose other end is
-// linked to "/dev/ttyS2" under the temporary root.
-class FixturePeer {
- public:
-  FixturePeer() {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) return;
-    const QString slave = QString::fromLocal8Bit(ptsname(m_master));
-    vekotest::RemoveRootFile("/dev/ttyS2");
-    m_linked = QFile::link(slave, vekotest::Rooted("/dev/ttyS2"));
-  }
-  ~FixturePeer() {
-    vekotest::RemoveRootFile("/dev/ttyS2");
-    if (m_master >= 0) close(m_master);
-  }
-  bool Ready() const { return m_master >= 0 && m_linked; }
-  bool Write(const QByteArray& bytes) {
-    return ::write(m_master, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
-  }
-
- private:
-  int m_master = -1;
-  bool m_linked = false;
-};
-
 TEST(ProductionPort, follows_the_fixture_report_over_the_serial_line) {
   UseEnglish();
-  FixturePeer fixture;
+  PtyPeer fixture("/dev/ttyS2");
   ASSERT_TRUE(fixture.Ready());
   ToolProductionTest page(nullptr);
   ASSERT_TRUE(WaitFor([&] { return !Summary(page.SummaryView()).isEmpty(); }));
@@ -329,7 +301,7 @@ TEST(ProductionPort, follows_the_fixture_report_over_the_serial_line) {
 
 TEST(ProductionPort, reset_reopens_the_port_and_starts_clean) {
   UseEnglish();
-  FixturePeer fixture;
+  PtyPeer fixture("/dev/ttyS2");
   ASSERT_TRUE(fixture.Ready());
   ToolProductionTest page(nullptr);
   ASSERT_TRUE(WaitFor([&] { return page.IsPortOpen(); }));

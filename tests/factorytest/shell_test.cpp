@@ -9,6 +9,10 @@
 //      the test-ended marker.
 //   5. Actions: reboot, hand-over and test end run their commands; markers and
 //      flags are recorded only when the command succeeded; No changes nothing.
+//   6. Navigation: every page has a tab; a page opened at start marks its tab.
+//   7. Labels and buttons fit their texts in both languages on every page.
+//   8. Message boxes: styled, buttons big enough for a finger.
+//   9. Report views: newest line in sight, operator's scroll kept, bounded.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -21,15 +25,26 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QApplication>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
 
 #include "body_widget.h"
 #include "head_widget.h"
 #include "page_table.h"
 #include "pages/start_page.h"
+#include "pages/tool_production_test.h"
 #include "tests/factorytest/veko_test_support.h"
 #include "veko_platform.h"
 #include "veko_settings.h"
+#include "veko_text_view.h"
 #include "veko_tester.h"
 #include "veko_translator.h"
 #include "veko_utility.h"
@@ -99,14 +114,14 @@ QStringList TabTitles(VekoTester& window) {
   return titles;
 }
 
-TEST(Header, carries_six_tabs_in_table_order) {
+TEST(Header, carries_the_six_everyday_tabs_first_then_the_station_pages) {
   UseLanguage("chinese");
   VekoTester window(nullptr);
-  EXPECT_EQ(TabTitles(window), QString::fromUtf8("首页 基本 串口 WIFI 音频 CAN").split(' '));
+  EXPECT_EQ(TabTitles(window), QString::fromUtf8("首页 基本 串口 WIFI 音频 CAN 数据库 生产 VNC 相机").split(' '));
   QList<int> ids;
   QTabWidget* tabs = window.GetHead()->Tabs();
   for (int i = 0; i < tabs->count(); ++i) ids << qobject_cast<HeadTabWidget*>(tabs->widget(i))->GetPageId();
-  EXPECT_EQ(ids, (QList<int>{1, 2, 3, 6, 7, 8}));
+  EXPECT_EQ(ids, (QList<int>{1, 2, 3, 6, 7, 8, 4, 5, 9, 10}));
   EXPECT_EQ(tabs->objectName(), QString("menuTab"));
   EXPECT_EQ(window.GetHead()->objectName(), QString("headerWidget"));
   EXPECT_EQ(window.GetBody()->objectName(), QString("bodyWidget"));
@@ -126,7 +141,7 @@ TEST(Header, opens_the_home_page_first_and_the_chosen_tab_after) {
   vekotest::Settle();
 }
 
-TEST(Header, start_page_argument_names_a_page_without_a_tab) {
+TEST(Header, start_page_argument_names_any_page) {
   const struct {
     QStringList args;
     int page;
@@ -159,7 +174,7 @@ TEST(LanguageSwitch, rebuilds_tabs_and_page_in_english_from_the_event_loop) {
   EXPECT_EQ(window.GetBody()->Page(), home.data());  // nothing rebuilt inside the slot
 
   ASSERT_TRUE(WaitFor([&] { return home.isNull(); }));
-  EXPECT_EQ(TabTitles(window), QString("Home Basic Serial Wifi Voice CAN").split(' '));
+  EXPECT_EQ(TabTitles(window), QString("Home Basic Serial Wifi Voice CAN DB Product VNC Camera").split(QLatin1Char(0x20)));
   auto* rebuilt = qobject_cast<StartPage*>(window.GetBody()->Page());
   ASSERT_NE(rebuilt, nullptr);
   EXPECT_EQ(rebuilt->findChild<QComboBox*>()->currentIndex(), 1);
@@ -364,6 +379,152 @@ TEST(HomeActions, real_runner_runs_without_a_shell) {
   EXPECT_EQ(VekoRunCommandUnhooked({"/nonexistent/tool"}), -1);
   EXPECT_EQ(VekoRunCommandUnhooked({"false"}), 1);
   EXPECT_EQ(VekoRunCommandUnhooked({}), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// 6 ---------------------------------------------------------------------------
+int CurrentTabPage(VekoTester& window) {
+  QTabWidget* tabs = window.GetHead()->Tabs();
+  return qobject_cast<HeadTabWidget*>(tabs->currentWidget())->GetPageId();
+}
+
+TEST(Navigation, every_page_opens_from_its_tab_and_the_marked_tab_is_the_page_shown) {
+  VekoTester window(nullptr);
+  QTabWidget* tabs = window.GetHead()->Tabs();
+  QSet<int> reached;
+  for (int i = tabs->count() - 1; i >= 0; --i) {
+    tabs->setCurrentIndex(i);
+    reached.insert(window.GetBody()->PageId());
+    EXPECT_EQ(CurrentTabPage(window), window.GetBody()->PageId());
+    vekotest::Settle();
+  }
+  EXPECT_EQ(reached, (QSet<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST(Navigation, a_start_page_marks_its_tab_so_home_still_works) {
+  VekoTester window(nullptr);
+  ASSERT_TRUE(window.OpenPage(5));
+  EXPECT_EQ(window.GetBody()->PageId(), 5);
+  EXPECT_EQ(CurrentTabPage(window), 5);
+  window.GetHead()->Tabs()->setCurrentIndex(0);  // the operator taps Home
+  EXPECT_EQ(window.GetBody()->PageId(), 1);
+  EXPECT_FALSE(window.OpenPage(11));
+  EXPECT_EQ(window.GetBody()->PageId(), 1);
+  EXPECT_TRUE(window.OpenPage(1));  // the page shown: nothing is rebuilt
+  EXPECT_EQ(window.GetBody()->PageId(), 1);
+  vekotest::Settle();
+}
+
+TEST(Navigation, usage_names_the_page_option_and_every_id) {
+  const QString usage = QString::fromLatin1(VekoUtility::Usage());
+  EXPECT_TRUE(usage.contains("--page <id>"));
+  for (int id = 1; id <= 10; ++id) EXPECT_TRUE(usage.contains(QString(" %1 ").arg(id))) << id;
+}
+
+// 7 ---------------------------------------------------------------------------
+// Every label and button shows its whole text in the style sheet's font.
+void ExpectLabelsFit(QWidget* page, const char* language) {
+  for (QLabel* label : page->findChildren<QLabel*>()) {
+    if (label->text().isEmpty() || label->wordWrap()) continue;
+    const int needed = label->fontMetrics().horizontalAdvance(label->text());
+    EXPECT_GE(label->contentsRect().width(), needed)
+        << language << " " << page->metaObject()->className() << " '" << label->text().toStdString() << "'";
+  }
+  for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+    if (button->text().isEmpty() || !button->isVisible()) continue;
+    const int needed = button->fontMetrics().horizontalAdvance(button->text());
+    EXPECT_GE(button->width() - (qobject_cast<QCheckBox*>(button) ? 24 : 4), needed)
+        << language << " " << page->metaObject()->className() << " button '" << button->text().toStdString() << "'";
+  }
+}
+
+TEST(Labels, and_buttons_fit_their_texts_in_both_languages_on_every_page) {
+  for (const char* language : {"english", "chinese"}) {
+    UseLanguage(language);
+    VekoTester window(nullptr);
+    window.resize(800, 480);
+    window.show();
+    for (int id = 1; id <= 10; ++id) {
+      ASSERT_TRUE(window.OpenPage(id));
+      vekotest::Settle();
+      ExpectLabelsFit(window.GetBody()->Page(), language);
+    }
+  }
+}
+
+// 8 ---------------------------------------------------------------------------
+TEST(MessageBoxes, are_styled_with_finger_sized_buttons) {
+  UseLanguage("english");
+  QSize okSize;
+  QString okText;
+  int textFontPx = 0;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    QAbstractButton* ok = box->buttons().value(0);
+    okSize = ok->size();
+    okText = ok->text();
+    auto* text = box->findChild<QLabel*>("qt_msgbox_label");
+    if (text) textFontPx = text->font().pixelSize();
+    EXPECT_FALSE(box->styleSheet().isEmpty());
+    ok->click();
+  });
+  probe.start(5);
+  VekoUtility::ShowInformation(nullptr, "Warning", "Set success!");
+  EXPECT_EQ(okText, QString("OK"));
+  EXPECT_GE(okSize.width(), 100);
+  EXPECT_GE(okSize.height(), 48);
+  EXPECT_GE(textFontPx, 24);
+}
+
+// 9 ---------------------------------------------------------------------------
+TEST(ReportView, keeps_the_newest_of_200_lines_in_sight) {
+  UseLanguage("english");
+  vekotest::RemoveRootFile("/dev/ttyS2");
+  ToolProductionTest page(nullptr);
+  page.resize(800, 430);
+  page.show();
+  page.OnBtnDetailClicked();
+  for (int i = 0; i < 200; ++i) {
+    page.ProcessData(QString("console line %1\n").arg(i).toUtf8());
+    page.ParseLine("VEKO_HARD_DDR: ok");
+  }
+  vekotest::Settle();
+  for (QTextEdit* view : {page.DetailView(), page.SummaryView()}) {
+    page.Views()->setCurrentWidget(view);
+    vekotest::Settle();
+    QScrollBar* bar = view->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0) << view->objectName().toStdString();
+    EXPECT_EQ(bar->value(), bar->maximum()) << view->objectName().toStdString();
+  }
+  // The operator scrolls up to read: new text no longer pulls the view down.
+  QScrollBar* bar = page.DetailView()->verticalScrollBar();
+  page.Views()->setCurrentWidget(page.DetailView());
+  bar->setValue(bar->maximum() / 2);
+  const int reading = bar->value();
+  for (int i = 0; i < 20; ++i) page.ProcessData("more\n");
+  vekotest::Settle();
+  EXPECT_EQ(bar->value(), reading);
+  bar->setValue(bar->maximum());  // back at the end: following again
+  for (int i = 0; i < 20; ++i) page.ProcessData("more\n");
+  vekotest::Settle();
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST(ReportView, holds_a_bounded_history) {
+  QTextEdit view;
+  VekoSetUpReportView(&view, 100, 5000);
+  for (int i = 0; i < 1000; ++i) VekoAppendToView(&view, QString("line %1\n").arg(i));
+  EXPECT_LE(view.document()->blockCount(), 100);
+  EXPECT_TRUE(view.toPlainText().endsWith("line 999\n"));
+  VekoAppendToView(&view, QString(20000, QChar('x')));  // a console that never ends a line
+  EXPECT_LE(view.document()->characterCount(), 5001);
+  EXPECT_TRUE(view.toPlainText().endsWith(QString(100, QChar('x'))));
+  EXPECT_TRUE(view.isReadOnly());
 }
 
 }  // namespace
