@@ -25,6 +25,7 @@
 namespace {
 
 constexpr const char *kNoMessage = "NO MESSAGE";
+constexpr int kRunGap = 20;
 constexpr uint32_t kShowDate = 0x100, kShowTime = 0x10;
 constexpr uint32_t kDatePoints = 0x1, kTimeShort = 0x10;
 enum Part { kDate, kTime, kText, kParts };
@@ -180,7 +181,8 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
       Render(hwnd, element, r);
     }
   }
-  const int span = std::max<int>(rc.w, DrawLine(hdc, r, 0, rc.h, vAlign, false));
+  // A gap of at least kRunGap between the end of the line and its next copy.
+  const int span = std::max<int>(rc.w, width + std::max(r->interval, kRunGap));
   const int offset = HmiCaptionOffset(rc.w, span, r->caption.position, positions);
   DrawLine(hdc, r, offset - span, rc.h, vAlign, true);
   DrawLine(hdc, r, offset, rc.h, vAlign, true);

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <new>
 
-#include "widgets/bit_widgets.h"
 #include "widgets/gauges/gauge_paint.h"
 #include "widgets/gauges/gauge_params.h"
 #include "widgets/gauges/gauges.h"
@@ -143,7 +142,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   auto *r = static_cast<BarRecord *>(record);
   SDL_Rect rc{0, 0, 0, 0};
   SDL_GetClientRect(hwnd, &rc);
-  bitwidget::ParentBackgroundIfColoured(hdc, element);
+  gauge::Backdrop(hdc, element);
   const double value = ReadValue(r);
   r->drawn = value;
   if (r->ring)

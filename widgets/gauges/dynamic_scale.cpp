@@ -11,7 +11,6 @@
 #include <cmath>
 #include <new>
 
-#include "widgets/bit_widgets.h"
 #include "widgets/gauges/gauge_paint.h"
 #include "widgets/gauges/gauge_params.h"
 #include "widgets/gauges/gauges.h"
@@ -77,7 +76,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   auto *r = static_cast<ScaleRecord *>(record);
   SDL_Rect rc{0, 0, 0, 0};
   SDL_GetClientRect(hwnd, &rc);
-  bitwidget::ParentBackgroundIfColoured(hdc, element);
+  gauge::Backdrop(hdc, element);
   double lo, hi;
   Range(r, &lo, &hi);
   const int ticks = r->majors * std::max(1, r->minors);  // intervals between ticks
@@ -124,7 +123,8 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
       if (major && font) {
         gauge::MeterLabelText(lo + (hi - lo) * i / ticks, r->decimals, text, sizeof text);
         if (vertical)
-          gauge::DrawTextAt(hdc, font, text, textColour, len + 3, rc.h - 1 - at, gauge::Align::Start, gauge::Align::Centre);
+          gauge::DrawTextAt(hdc, font, text, textColour, len + 3, rc.h - 1 - at, gauge::Align::Start,
+                            i == 0 ? gauge::Align::End : i == ticks ? gauge::Align::Start : gauge::Align::Centre);
         else
           gauge::DrawTextAt(hdc, font, text, textColour, at, len + 2,
                             i == 0 ? gauge::Align::Start : i == ticks ? gauge::Align::End : gauge::Align::Centre,

@@ -21,6 +21,8 @@ Inner_DC *AsDC(HSDLDC hdc) { return reinterpret_cast<Inner_DC *>(hdc); }
 
 SDL_Color Opaque(uint32_t rgb) { return SDL_MapARGBPixelColor(0xFF000000u | (rgb & 0xFFFFFFu)); }
 
+void Backdrop(HSDLDC hdc, HtmlElement *element) { HostDrawBackground(hdc, element); }
+
 void SetBrush(HSDLDC hdc, uint32_t rgb) { SDL_SetBrushColor(hdc, Opaque(rgb)); }
 
 void SetPen(HSDLDC hdc, uint32_t rgb, int width) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "hostif/host_page_engine.h"
 #include "windowing/sdl_bitmap.h"
 #include "windowing/sdl_dc.h"
 #include "windowing/sdl_font.h"
@@ -17,6 +18,9 @@
 namespace gauge {
 
 SDL_Color Opaque(uint32_t rgb);
+// What the page shows under the element, painted by the host: the parts of a
+// gauge it leaves undrawn never keep pixels of an earlier paint.
+void Backdrop(HSDLDC hdc, HtmlElement *element);
 void SetBrush(HSDLDC hdc, uint32_t rgb);
 void SetPen(HSDLDC hdc, uint32_t rgb, int width);
 void Line(HSDLDC hdc, int x0, int y0, int x1, int y1);

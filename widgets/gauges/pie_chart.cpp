@@ -11,7 +11,6 @@
 #include <new>
 #include <vector>
 
-#include "widgets/bit_widgets.h"
 #include "widgets/gauges/gauge_paint.h"
 #include "widgets/gauges/gauge_params.h"
 #include "widgets/gauges/gauges.h"
@@ -74,7 +73,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   if (r->channels <= 0) return;
   SDL_Rect rc{0, 0, 0, 0};
   SDL_GetClientRect(hwnd, &rc);
-  bitwidget::ParentBackgroundIfColoured(hdc, element);
+  gauge::Backdrop(hdc, element);
   const int cx = rc.w / 2, cy = rc.h / 2, R = std::min<int>(rc.w, rc.h) / 2 - 1;
   if (R <= 0) return;
   const int inner = std::min(r->centre, R);

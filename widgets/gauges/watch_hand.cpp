@@ -109,7 +109,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
     r->spec.side = side;
     r->dialStale = true;
   }
-  bitwidget::ParentBackgroundIfColoured(hdc, element);
+  gauge::Backdrop(hdc, element);
   if (r->image) {
     SDL_DrawBitmap(hdc, r->image, 0, 0, side, side);
   } else {

@@ -264,16 +264,17 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   DrawCurves(hdc, r);
   // The channel's name, the clock text and the "R/B" box.
   if (shown && shown->name[0]) {
-    gauge::DrawTextAt(hdc, font, shown->name, kSystemText, r->nameBox.x + r->nameBox.w / 2, r->nameBox.y + r->nameBox.h / 2,
+    gauge::DrawTextAt(hdc, font, shown->name, HtmlElementTextColor(element, kSystemText), r->nameBox.x + r->nameBox.w / 2, r->nameBox.y + r->nameBox.h / 2,
                       gauge::Align::Centre, gauge::Align::Centre);
-    gauge::SetPen(hdc, kSystemText, 1);
+    gauge::SetPen(hdc, HtmlElementTextColor(element, kSystemText), 1);
     SDL_DrawRect(hdc, &r->nameBox);
   }
   FormatClock(text, sizeof text);
   gauge::DrawTextAt(hdc, font, text, r->timeLabel, rc.w / 2, r->timeText.y, gauge::Align::Centre, gauge::Align::Start);
-  gauge::DrawTextAt(hdc, font, "R/B", r->rb ? kSystemText : r->timeLabel, r->rbBox.x + r->rbBox.w / 2, r->rbBox.y,
+  const uint32_t ink = HtmlElementTextColor(element, kSystemText);
+  gauge::DrawTextAt(hdc, font, "R/B", r->rb ? ink : r->timeLabel, r->rbBox.x + r->rbBox.w / 2, r->rbBox.y,
                     gauge::Align::Centre, gauge::Align::Start);
-  gauge::SetPen(hdc, kSystemText, 1);
+  gauge::SetPen(hdc, ink, 1);
   SDL_DrawRect(hdc, &r->rbBox);
   if (font) SDL_DeleteFont(font);
 }

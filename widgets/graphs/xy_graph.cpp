@@ -17,7 +17,6 @@
 
 #include "runtime/platform/seams.h"
 #include "runtime/services/sampling.h"
-#include "widgets/bit_widgets.h"
 #include "widgets/gauges/gauge_paint.h"
 #include "widgets/gauges/gauge_params.h"
 #include "widgets/graphs/graph_math.h"
@@ -162,7 +161,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   if (r->background)
     gauge::FillBox(hdc, 0, 0, rc.w, rc.h, r->background);
   else
-    bitwidget::ParentBackgroundIfColoured(hdc, element);
+    gauge::Backdrop(hdc, element);
   for (XYChannel &c : r->channels)
     if (c.rangeFromRegisters) {
       c.ymin = gauge::ReadNumber(c.yminAddr);
