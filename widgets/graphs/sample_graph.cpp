@@ -37,6 +37,7 @@ constexpr int kDotRadius = 4;       // markers of triggered groups
 constexpr int kDefaultPeriodMs = 1000;
 constexpr int kDefaultFontHeight = 16;
 constexpr uint32_t kSystemText = 0x000000;
+constexpr int kPlotCorner = 4;              // corner radius of the plot's box
 
 // One sample group as the trend reads it.
 struct GroupReader {
@@ -74,6 +75,19 @@ struct TrendRecord {
   int fontHeight = kDefaultFontHeight;
   SDL_Rect plot{}, timeText{}, timeLabels{}, nameBox{}, rbBox{};
 };
+
+// A box with rounded corners from plain fills and four quarter discs: the
+// distance-rendered rounded box of the window system costs a pass over every
+// pixel of the plot, at every repaint.
+void FillRoundedBox(HSDLDC hdc, const SDL_Rect &b, int corner, uint32_t rgb) {
+  const int k = std::min({corner, b.w / 2, b.h / 2});
+  gauge::FillBox(hdc, b.x + k, b.y, b.w - 2 * k, b.h, rgb);
+  gauge::FillBox(hdc, b.x, b.y + k, b.w, b.h - 2 * k, rgb);
+  if (k <= 0) return;
+  gauge::SetBrush(hdc, rgb);
+  for (int cx : {b.x + k, b.x + b.w - 1 - k})
+    for (int cy : {b.y + k, b.y + b.h - 1 - k}) SDL_FillCircle(hdc, cx, cy, 0, k);
+}
 
 uint32_t NowSeconds() { return static_cast<uint32_t>(PanelWallClockMs() / 1000); }
 
@@ -228,8 +242,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   const int bottom = p.y + p.h - 1;
   // Borders around the plot in the element's background colour, then the plot.
   gauge::FillBox(hdc, 0, 0, rc.w, rc.h, HtmlElementBkColor(element, 0xFFFFFF) & 0xFFFFFF);
-  gauge::SetBrush(hdc, r->fill);
-  SDL_FillRound(hdc, p.x, p.y, p.w, p.h, 4);
+  FillRoundedBox(hdc, p, kPlotCorner, r->fill);
   // Value grid and labels of the shown channel.
   const Channel *shown = r->channels.empty() ? nullptr : &r->channels[static_cast<size_t>(r->shown)];
   gauge::SetPen(hdc, r->grid, 1);
