@@ -16,9 +16,11 @@
 #include <string>
 
 #include "runtime/registers.h"
+#include "runtime/services/alarms.h"
 #include "runtime/widget_notify.h"
 #include "tests/widgets/widget_harness.h"
 #include "widgets/gauges/gauges.h"
+#include "windowing/sdl_font.h"
 #include "windowing/sdl_msgqueue.h"
 
 using namespace widgettest;
@@ -256,6 +258,26 @@ TEST_F(Gauges, BarWithAnEmptyRangeIsEmptyAndRepaintsOnlyOnChange) {
   EXPECT_EQ(RunUntilIdle(), 0);
 }
 
+TEST_F(Gauges, RingFillsTheValuesShareOfTheSweep) {
+  SetRegisterIntValue(kValue, -1, 50);
+  WidgetDef d;
+  d.regAddr = kValue;
+  d.params = {ParamDef{"type", "1"}, ParamDef{"min", "0"}, ParamDef{"max", "100"},
+              ParamDef{"circleattr", "0,1,225,135"}, ParamDef{"color", "FFF80000,0000F8,FFFFFF"}};
+  Make(HMI_BARCHART_CLASS, d, 60, 20, 200, 200);
+  // R 99, inner 66 around (160, 120): half of 270 degrees from 225 reaches 360.
+  const struct {
+    double angle;
+    uint32_t colour;
+  } cases[] = {{240, kBar}, {340, kBar}, {20, kEmpty}, {120, kEmpty}, {180, 0x000000}};
+  for (const auto &c : cases) {
+    int x, y;
+    At(160, 120, c.angle, 82, &x, &y);
+    EXPECT_EQ(Pixel(x, y), On16(c.colour)) << c.angle;
+  }
+  EXPECT_EQ(Pixel(160, 120), 0x000000u) << "the centre stays empty";
+}
+
 // ---- 4. Scale ----
 TEST_F(Gauges, HorizontalScaleTicksAtTheirPositions) {
   WidgetDef d;
@@ -293,6 +315,55 @@ TEST_F(Gauges, AlarmBarWithoutAlarmsSaysSo) {
   EXPECT_GT(text.w, 60);
   EXPECT_LT(text.w, 200);
   EXPECT_NEAR(text.x + text.w / 2, 160, 3) << "centred";
+}
+
+// An alarm on 4X 320 (above 0) with its text; the bar left-aligned, fixed.
+class GaugesWithAlarm : public Gauges {
+ protected:
+  void SetUp() override {
+    root_.WriteFile("/var/setting/hmi/alarmdef.xml",
+                    "<?xml version=\"1.0\"?><root><alarm num=\"1\">"
+                    "<alarm1 type=\"1\" atext=\"1\" raddr=\"x30140\" trigger=\"2\" cmpvalue=\"0\"/></alarm></root>");
+    root_.WriteFile("/var/setting/hmi/symbols.xml",
+                    "<?xml version=\"1.0\"?><root><symbol num=\"1\"><sy1 value=\"Pump overload\"/></symbol></root>");
+    HarnessProject p;
+    p.extraIndex = "<alarmdef path=\"/var/setting/hmi/alarmdef.xml\"/><symbdef path=\"/var/setting/hmi/symbols.xml\"/>";
+    Start(p);
+  }
+  // Width of text in a font made from the element's font, as the widget makes it.
+  int Width(HSDLFONT font, const char *text) {
+    const Inner_FONT *f = reinterpret_cast<const Inner_FONT *>(font);
+    HSDLFONT own = SDL_CreateFont(f->fontfamily, f->size, f->style, f->charspace);
+    SDL_Surface *s = SDL_CreateTextBuffer(own, text, SDL_Color{255, 255, 255, 255});
+    const int w = s ? s->w : 0;
+    if (s) SDL_FreeSurface(s);
+    SDL_DeleteFont(own);
+    return w;
+  }
+};
+
+TEST_F(GaugesWithAlarm, AlarmBarShowsDateTimeAndTextOfTheCurrentAlarm) {
+  WidgetDef d;
+  d.hasFont = true;
+  d.font = Font(14);
+  d.textColor = 0xFFFFFF;
+  d.params = {ParamDef{"caption", "10000000"}, ParamDef{"bkcolor", "000080"}, ParamDef{"flags", "110"},
+              ParamDef{"interval", "12"},       ParamDef{"control", "00FF0000"}};
+  HSDLWND bar = Make(HMI_ALARMBAR_CLASS, d, 10, 200, 300, 30);
+  const SDL_Rect area{10, 200, 300, 30};
+  const SDL_Rect none = Differing(area, On16(0x000080));
+  EXPECT_NEAR(none.w, Width(d.font, "NO MESSAGE"), 4);
+  EXPECT_LE(none.x, 12) << "left-aligned";
+  SetRegisterIntValue(HmiMakeAddress(0, LOCAL_4X_U16, 320), -1, 1);
+  ASSERT_EQ(AlarmLoopCheck(), 1);
+  SDL_SendMessage(bar, SDL_MSG_TIMER, ALARMBAR_TIMER_REFRESH, 0);
+  RunUntilIdle();
+  const SDL_Rect line = Differing(area, On16(0x000080));
+  const int expected = Width(d.font, "2026/01/01") + Width(d.font, "00:00:00") + Width(d.font, "Pump overload") + 2 * 12;
+  EXPECT_NEAR(line.w, expected, 6) << "date, time and text, 12 pixels apart";
+  // Nothing changed: the next refresh leaves the bar alone.
+  SDL_SendMessage(bar, SDL_MSG_TIMER, ALARMBAR_TIMER_REFRESH, 0);
+  EXPECT_EQ(RunUntilIdle(), 0);
 }
 
 }  // namespace
