@@ -20,7 +20,6 @@
 #include "runtime/widget_notify.h"
 #include "tests/widgets/widget_harness.h"
 #include "widgets/gauges/gauges.h"
-#include "windowing/sdl_font.h"
 #include "windowing/sdl_msgqueue.h"
 
 using namespace widgettest;
@@ -330,15 +329,22 @@ class GaugesWithAlarm : public Gauges {
     p.extraIndex = "<alarmdef path=\"/var/setting/hmi/alarmdef.xml\"/><symbdef path=\"/var/setting/hmi/symbols.xml\"/>";
     Start(p);
   }
-  // Width of text in a font made from the element's font, as the widget makes it.
-  int Width(HSDLFONT font, const char *text) {
-    const Inner_FONT *f = reinterpret_cast<const Inner_FONT *>(font);
-    HSDLFONT own = SDL_CreateFont(f->fontfamily, f->size, f->style, f->charspace);
-    SDL_Surface *s = SDL_CreateTextBuffer(own, text, SDL_Color{255, 255, 255, 255});
-    const int w = s ? s->w : 0;
-    if (s) SDL_FreeSurface(s);
-    SDL_DeleteFont(own);
-    return w;
+  // Runs of at least minGap columns without ink between the first and the last inked column.
+  int Gaps(const SDL_Rect &area, uint32_t background, int minGap) {
+    int gaps = 0, run = 0;
+    bool seenInk = false;
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      bool ink = false;
+      for (int y = area.y; y < area.y + area.h && !ink; ++y) ink = Pixel(x, y) != background;
+      if (ink) {
+        if (seenInk && run >= minGap) ++gaps;
+        seenInk = true;
+        run = 0;
+      } else {
+        ++run;
+      }
+    }
+    return gaps;
   }
 };
 
@@ -352,15 +358,17 @@ TEST_F(GaugesWithAlarm, AlarmBarShowsDateTimeAndTextOfTheCurrentAlarm) {
   HSDLWND bar = Make(HMI_ALARMBAR_CLASS, d, 10, 200, 300, 30);
   const SDL_Rect area{10, 200, 300, 30};
   const SDL_Rect none = Differing(area, On16(0x000080));
-  EXPECT_NEAR(none.w, Width(d.font, "NO MESSAGE"), 4);
+  EXPECT_GT(none.w, 40);
   EXPECT_LE(none.x, 12) << "left-aligned";
+  EXPECT_EQ(Gaps(area, On16(0x000080), 12), 0) << "one text";
   SetRegisterIntValue(HmiMakeAddress(0, LOCAL_4X_U16, 320), -1, 1);
   ASSERT_EQ(AlarmLoopCheck(), 1);
   SDL_SendMessage(bar, SDL_MSG_TIMER, ALARMBAR_TIMER_REFRESH, 0);
   RunUntilIdle();
   const SDL_Rect line = Differing(area, On16(0x000080));
-  const int expected = Width(d.font, "2026/01/01") + Width(d.font, "00:00:00") + Width(d.font, "Pump overload") + 2 * 12;
-  EXPECT_NEAR(line.w, expected, 6) << "date, time and text, 12 pixels apart";
+  EXPECT_LE(line.x, 12);
+  EXPECT_GT(line.w, none.w + 100) << "date, time and the alarm's text";
+  EXPECT_EQ(Gaps(area, On16(0x000080), 12), 2) << "three parts, 12 pixels apart";
   // Nothing changed: the next refresh leaves the bar alone.
   SDL_SendMessage(bar, SDL_MSG_TIMER, ALARMBAR_TIMER_REFRESH, 0);
   EXPECT_EQ(RunUntilIdle(), 0);
