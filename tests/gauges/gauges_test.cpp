@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "runtime/registers.h"
@@ -155,6 +156,27 @@ TEST_F(Gauges, LimitRegisterMovesTheBandsOfTheCachedDial) {
   SetRegisterIntValue(kHigh, -1, 50);
   Changed(kHigh);
   EXPECT_EQ(Pixel(x, y), On16(0xF80000)) << "above the new upper limit";
+}
+
+TEST_F(Gauges, CustomDialImageReplacesTheDrawnDialAndAMissingOneFallsBack) {
+  std::filesystem::create_directories(root_.At("/var/setting/hmi"));
+  SDL_Surface *img = SDL_CreateRGBSurface(SDL_SWSURFACE, 100, 100, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  SDL_FillRect(img, nullptr, SDL_MapRGB(img->format, 0, 0xFC, 0));
+  SDL_SaveBMP(img, root_.At("/var/setting/hmi/dial.bmp").c_str());
+  SDL_FreeSurface(img);
+  WidgetDef d = Meter("0", "100");
+  d.customImage = "dial.bmp";
+  HSDLWND w = Make(HMI_WATCHHAND_CLASS, d, 20, 20, 200, 200);
+  EXPECT_EQ(Pixel(60, 60), On16(0x00FC00)) << "the image, scaled over the dial square";
+  EXPECT_EQ(CountColor(SDL_Rect{20, 20, 200, 200}, On16(kFace)), 0);
+  int x, y;
+  At(120, 120, 225, 60, &x, &y);
+  EXPECT_EQ(Pixel(x, y), On16(kPointer)) << "the pointer over it";
+  SDL_DestoryWindow(w);
+  RunUntilIdle();
+  d.customImage = "missing.bmp";
+  Make(HMI_WATCHHAND_CLASS, d, 20, 20, 200, 200);
+  EXPECT_EQ(Pixel(120, 60), On16(kFace)) << "drawn dial";
 }
 
 // ---- 2. Pie chart ----

@@ -19,6 +19,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/widgets/widget_harness.h"
 #include "widgets/graphs/graphs.h"
+#include "windowing/sdl_font.h"
 #include "windowing/sdl_msgqueue.h"
 
 using namespace widgettest;
@@ -180,6 +181,39 @@ TEST_F(Graphs, TrendPicksUpNewRecordsOnItsTimer) {
   EXPECT_GT(CountColor(kTrendArea, On16(kCurve0)), 5);
 }
 
+TEST_F(Graphs, TrendDoubleClicksToggleRBAndStepTheShownChannel) {
+  for (int k = 0; k < 3; ++k) Sample(30 + 10 * k, 70);
+  WidgetDef d = Trend("10000");
+  d.hasFont = true;
+  d.font = Font(12);
+  d.textColor = 0xF8F8F8;
+  d.params.push_back(ParamDef{"text", "Ramp|Level"});
+  HSDLWND w = Make(HMI_SAMPLEGRAPH_CLASS, d, 0, 0, 320, 240);
+  const int fh = SDL_GetFontHeight(d.font);
+  ASSERT_GT(fh, 0);
+  EXPECT_GT(CountColor(kTrendArea, On16(kCurve0)), 5);
+  // "R/B" box at the bottom left: 0 shows only triggered groups, so this periodic one goes.
+  const SDL_WPARAM rb = static_cast<SDL_WPARAM>((1 + fh) << 16 | (240 - fh / 2));
+  SDL_SendMessage(w, SDL_MSG_MOUSE_LDBLCLK, rb, 0);
+  RunUntilIdle();
+  EXPECT_EQ(CountColor(kTrendArea, On16(kCurve0)) + CountColor(kTrendArea, On16(kCurve1)), 0);
+  SDL_SendMessage(w, SDL_MSG_MOUSE_LDBLCLK, rb, 0);
+  RunUntilIdle();
+  EXPECT_GT(CountColor(kTrendArea, On16(kCurve0)), 5);
+  // The name box at the left, centred on the plot: the next channel's name.
+  const SDL_Rect fill = BoundsOf(kTrendArea, On16(kFill));
+  const SDL_Rect nameBox{1, static_cast<Sint16>(fill.y + fill.h / 2 - fh), static_cast<Uint16>(3 * fh - 4),
+                         static_cast<Uint16>(2 * fh)};
+  const int before = CountColor(nameBox, On16(0xF8F8F8));
+  const SDL_WPARAM name = static_cast<SDL_WPARAM>((1 + fh) << 16 | (fill.y + fill.h / 2));
+  SDL_SendMessage(w, SDL_MSG_MOUSE_LDBLCLK, name, 0);
+  RunUntilIdle();
+  const int after = CountColor(nameBox, On16(0xF8F8F8));
+  EXPECT_GT(before, 10);
+  EXPECT_GT(after, 10);
+  EXPECT_NE(before, after) << "another name";
+}
+
 // ---- 2. XY ----
 const SDL_Rect kXYArea{20, 20, 203, 103};  // plot (21, 21) 200 x 100
 constexpr int kPlotX = 21, kPlotY = 21, kPlotW = 200, kPlotH = 100;
@@ -233,6 +267,16 @@ TEST_F(Graphs, XYRangeFromRegistersThroughLongAddressTexts) {
   d.params.push_back(ParamDef{"ymaxaddr", "x000000030213"});
   Make(HMI_XYGRAPH_CLASS, d, 20, 20, 203, 103);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(Pixel(XAt(k, 3), YAt(50 + 50 * k, 50, 150)), On16(kCurve0)) << k;
+}
+
+TEST_F(Graphs, XYSampleChannelDrawsTheGroupOldestFirst) {
+  const int a[4] = {10, 90, 40, 70};
+  for (int v : a) Sample(v, 0);
+  WidgetDef d = XY("4", "x0", "0");
+  d.params[10] = ParamDef{"ch_datas", "1"};
+  d.params.push_back(ParamDef{"ch_id", "1"});
+  Make(HMI_XYGRAPH_CLASS, d, 20, 20, 203, 103);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(Pixel(XAt(k, 4), YAt(a[k], 0, 100)), On16(kCurve0)) << k;
 }
 
 TEST_F(Graphs, XYWithOnePointOrAnEmptyRangeNeverFails) {
