@@ -116,6 +116,34 @@ TEST_F(Gauges, MeterWithAnEmptyRangePointsAtTheStart) {
   EXPECT_EQ(Pixel(x, y), On16(kPointer));
 }
 
+TEST_F(Gauges, DegenerateMetersPaintAndPointWhereTheyShould) {
+  const struct {
+    const char *min, *max, *scale, *circle;
+    int value;
+    double angle;
+  } cases[] = {
+      {"100", "0", "5,4,10", "0,1,225,135", 25, 225 + 0.75 * 270},  // reversed range
+      {"0", "100", "1,3,10", "0,1,225,135", 50, 360},               // one major division on an arc
+      {"0", "100", "4,0,10", "0,0,90,0", 50, 270},                  // full circle from 3 o'clock
+      {"0", "100", "0,0,0", "1,1,90,270", 50, 0},                   // counter-clockwise 90 -> 270
+      {"0", "100", "-3,-1,-5", "0,1,225,135", 1000000, 495},        // nonsense scale, value far above
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.min) + ".." + c.max + " scale " + c.scale + " circle " + c.circle);
+    WidgetDef d = Meter(c.min, c.max);
+    d.params[2] = ParamDef{"scale", c.scale};
+    d.params[5] = ParamDef{"flag", "1,1,1,0"};
+    d.params[6] = ParamDef{"circleattr", c.circle};
+    SetRegisterIntValue(kValue, -1, static_cast<uint32_t>(c.value));
+    HSDLWND w = Make(HMI_WATCHHAND_CLASS, d, 20, 20, 200, 200);
+    int x, y;
+    At(120, 120, c.angle, 60, &x, &y);
+    EXPECT_EQ(Pixel(x, y), On16(kPointer));
+    SDL_DestoryWindow(w);
+    RunUntilIdle();
+  }
+}
+
 TEST_F(Gauges, CachedDialNeverKeepsAWindowThatOverlappedIt) {
   // The page: a solid backdrop; a red window in the meter's top-left corner,
   // outside the dial's circle; the meter over both.
