@@ -366,6 +366,27 @@ TEST_F(Gauges, AlarmBarWithoutAlarmsSaysSo) {
   EXPECT_NEAR(text.x + text.w / 2, 160, 3) << "centred";
 }
 
+TEST_F(Gauges, AlarmBarScrollsOneStepPerTick) {
+  WidgetDef d;
+  d.hasFont = true;
+  d.font = Font(14);
+  d.textColor = 0xFFFFFF;
+  // Horizontal scrolling, 10 steps per second, 10 pixels a step: 30 positions over 300 pixels.
+  d.params = {ParamDef{"caption", "40000A0A"}, ParamDef{"bkcolor", "000080"}, ParamDef{"control", "00FF0000"}};
+  HSDLWND bar = Make(HMI_ALARMBAR_CLASS, d, 10, 200, 300, 30);
+  const SDL_Rect area{10, 200, 300, 30};
+  const SDL_Rect first = Differing(area, On16(0x000080));
+  ASSERT_GT(first.w, 40);
+  EXPECT_LE(first.x, 13) << "position 0: the line starts at the left";
+  for (int tick = 1; tick <= 3; ++tick) {
+    SDL_SendMessage(bar, SDL_MSG_TIMER, ALARMBAR_TIMER_SCROLL, 0);
+    RunUntilIdle();
+    const SDL_Rect now = Differing(area, On16(0x000080));
+    EXPECT_EQ(now.x, first.x + 10 * tick) << tick;
+    EXPECT_EQ(now.w, first.w);
+  }
+}
+
 // An alarm on 4X 320 (above 0) with its text; the bar left-aligned, fixed.
 class GaugesWithAlarm : public Gauges {
  protected:

@@ -163,16 +163,9 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   gauge::FillBox(hdc, 0, 0, rc.w, rc.h, r->background);
   if (!r->renderedValid) Render(hwnd, element, r);
   const unsigned hAlign = CAPTION_HALIGN(r->caption.flags), vAlign = CAPTION_VALIGN(r->caption.flags);
-  const int width = DrawLine(hdc, r, 0, rc.h, vAlign, false);
   const bool scrolling = CAPTION_SCROLL_MODE(r->caption.flags) == 1 && r->caption.speed > 0;
-  if (!scrolling) {
-    const int x = hAlign == 0 ? (rc.w - width) / 2 : hAlign == 2 ? rc.w - width : 0;
-    DrawLine(hdc, r, x, rc.h, vAlign, true);
-    return;
-  }
-  // Scrolling: the line runs right and re-enters at the left, as captions do.
   const int positions = HmiCaptionPositions(rc.w, r->caption.step);
-  if (r->scrollTick) {
+  if (scrolling && r->scrollTick) {
     r->scrollTick = false;
     r->caption.position = static_cast<uint16_t>(positions > 0 ? (r->caption.position + 1) % positions : 0);
     if (r->caption.position == 0 && AlarmCount(r) > 1) {  // pass complete: the next alarm
@@ -181,6 +174,13 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
       Render(hwnd, element, r);
     }
   }
+  const int width = DrawLine(hdc, r, 0, rc.h, vAlign, false);
+  if (!scrolling) {
+    const int x = hAlign == 0 ? (rc.w - width) / 2 : hAlign == 2 ? rc.w - width : 0;
+    DrawLine(hdc, r, x, rc.h, vAlign, true);
+    return;
+  }
+  // Scrolling: the line runs right and re-enters at the left, as captions do.
   // A gap of at least kRunGap between the end of the line and its next copy.
   const int span = std::max<int>(rc.w, width + std::max(r->interval, kRunGap));
   const int offset = HmiCaptionOffset(rc.w, span, r->caption.position, positions);
