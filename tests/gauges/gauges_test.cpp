@@ -387,6 +387,27 @@ TEST_F(Gauges, AlarmBarScrollsOneStepPerTick) {
   }
 }
 
+TEST_F(Gauges, AlarmBarScrollsUpwardsInVerticalMode) {
+  WidgetDef d;
+  d.hasFont = true;
+  d.font = Font(14);
+  d.textColor = 0xFFFFFF;
+  // Vertical scrolling, left-aligned, 4 pixels a step over a 120 pixel bar.
+  d.params = {ParamDef{"caption", "90000A04"}, ParamDef{"bkcolor", "000080"}, ParamDef{"control", "00FF0000"}};
+  HSDLWND bar = Make(HMI_ALARMBAR_CLASS, d, 10, 60, 300, 120);
+  const SDL_Rect area{10, 60, 300, 60};  // the top half: the copy re-entering at the bottom stays out
+  const SDL_Rect first = Differing(area, On16(0x000080));
+  ASSERT_GT(first.w, 40);
+  EXPECT_LE(first.x, 13);
+  SDL_SendMessage(bar, SDL_MSG_TIMER, ALARMBAR_TIMER_SCROLL, 0);
+  RunUntilIdle();
+  SDL_SendMessage(bar, SDL_MSG_TIMER, ALARMBAR_TIMER_SCROLL, 0);
+  RunUntilIdle();
+  const SDL_Rect now = Differing(area, On16(0x000080));
+  EXPECT_EQ(now.x, first.x);
+  EXPECT_EQ(now.y + now.h, first.y + first.h - 8) << "two steps up";
+}
+
 // An alarm on 4X 320 (above 0) with its text; the bar left-aligned, fixed.
 class GaugesWithAlarm : public Gauges {
  protected:

@@ -1,8 +1,9 @@
 // Alarm bar ("alarmbar"): one line showing the current alarms one after the
 // other, each as its date, time and text (order and formats from "flags" and
 // "dtimestyle", parts "interval" pixels apart) on "bkcolor", fixed or
-// scrolling horizontally as the caption record says. After a full scroll
-// pass the next alarm is shown. With no alarms the line reads "NO MESSAGE".
+// scrolling (to the right or upwards) as the caption record says. After a
+// full scroll pass the next alarm is shown. With no alarms the line reads
+// "NO MESSAGE".
 //
 // Owns its alarm filter (window of 255 alarms, refreshed every second) and
 // the rendered parts of the line, dropped whenever the alarm shown changes.
@@ -137,8 +138,9 @@ void Render(HSDLWND hwnd, HtmlElement *element, AlarmBarRecord *r) {
   r->renderedValid = true;
 }
 
-// Draws the line with its left edge at x, vertically placed at y.
-int DrawLine(HSDLDC hdc, const AlarmBarRecord *r, int x, int h, unsigned vAlign, bool draw) {
+// Draws the line with its left edge at x, its parts placed in a band of
+// height h starting at y by the vertical alignment; returns its width.
+int DrawLine(HSDLDC hdc, const AlarmBarRecord *r, int x, int y, int h, unsigned vAlign, bool draw) {
   Part order[kParts];
   PartOrder(r->flags, order);
   int at = x;
@@ -149,11 +151,19 @@ int DrawLine(HSDLDC hdc, const AlarmBarRecord *r, int x, int h, unsigned vAlign,
     if (!first) at += r->interval;
     first = false;
     const int bh = SDL_GetBitmapHeight(b);
-    const int y = vAlign == 0 ? (h - bh) / 2 : vAlign == 2 ? h - bh : 0;
-    if (draw) SDL_DrawBitmap(hdc, b, at, y, 0, 0);
+    const int top = y + (vAlign == 0 ? (h - bh) / 2 : vAlign == 2 ? h - bh : 0);
+    if (draw) SDL_DrawBitmap(hdc, b, at, top, 0, 0);
     at += SDL_GetBitmapWidth(b);
   }
   return at - x;
+}
+
+// Height of the line: its tallest part.
+int LineHeight(const AlarmBarRecord *r) {
+  int h = 0;
+  for (HSDLBITMAP b : r->rendered)
+    if (b) h = std::max(h, SDL_GetBitmapHeight(b));
+  return h;
 }
 
 void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
@@ -163,8 +173,10 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   gauge::FillBox(hdc, 0, 0, rc.w, rc.h, r->background);
   if (!r->renderedValid) Render(hwnd, element, r);
   const unsigned hAlign = CAPTION_HALIGN(r->caption.flags), vAlign = CAPTION_VALIGN(r->caption.flags);
-  const bool scrolling = CAPTION_SCROLL_MODE(r->caption.flags) == 1 && r->caption.speed > 0;
-  const int positions = HmiCaptionPositions(rc.w, r->caption.step);
+  const unsigned mode = CAPTION_SCROLL_MODE(r->caption.flags);
+  const bool scrolling = (mode == 1 || mode == 2) && r->caption.speed > 0;
+  const bool vertical = mode == 2;
+  const int positions = HmiCaptionPositions(vertical ? rc.h : rc.w, r->caption.step);
   if (scrolling && r->scrollTick) {
     r->scrollTick = false;
     r->caption.position = static_cast<uint16_t>(positions > 0 ? (r->caption.position + 1) % positions : 0);
@@ -174,18 +186,27 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
       Render(hwnd, element, r);
     }
   }
-  const int width = DrawLine(hdc, r, 0, rc.h, vAlign, false);
+  const int width = DrawLine(hdc, r, 0, 0, rc.h, vAlign, false);
+  const int x = hAlign == 0 ? (rc.w - width) / 2 : hAlign == 2 ? rc.w - width : 0;
   if (!scrolling) {
-    const int x = hAlign == 0 ? (rc.w - width) / 2 : hAlign == 2 ? rc.w - width : 0;
-    DrawLine(hdc, r, x, rc.h, vAlign, true);
+    DrawLine(hdc, r, x, 0, rc.h, vAlign, true);
     return;
   }
-  // Scrolling: the line runs right and re-enters at the left, as captions do.
-  // A gap of at least kRunGap between the end of the line and its next copy.
-  const int span = std::max<int>(rc.w, width + std::max(r->interval, kRunGap));
-  const int offset = HmiCaptionOffset(rc.w, span, r->caption.position, positions);
-  DrawLine(hdc, r, offset - span, rc.h, vAlign, true);
-  DrawLine(hdc, r, offset, rc.h, vAlign, true);
+  if (vertical) {
+    // The line moves up and re-enters at the bottom.
+    const int height = LineHeight(r);
+    const int span = std::max<int>(rc.h, height + kRunGap);
+    const int offset = HmiCaptionOffset(rc.h, span, r->caption.position, positions);
+    DrawLine(hdc, r, x, -offset, height, 1, true);
+    DrawLine(hdc, r, x, span - offset, height, 1, true);
+  } else {
+    // The line runs right and re-enters at the left, as captions do, with a
+    // gap of at least kRunGap between its end and its next copy.
+    const int span = std::max<int>(rc.w, width + std::max(r->interval, kRunGap));
+    const int offset = HmiCaptionOffset(rc.w, span, r->caption.position, positions);
+    DrawLine(hdc, r, offset - span, 0, rc.h, vAlign, true);
+    DrawLine(hdc, r, offset, 0, rc.h, vAlign, true);
+  }
   SDL_SetWinTimer(hwnd, ALARMBAR_TIMER_SCROLL, std::max(1, 1000 / r->caption.speed));
 }
 
