@@ -39,6 +39,13 @@ uint32_t On16(uint32_t rgb) {
   return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
 }
 
+// The plot as the trend drew it: the box of the grid, whose lines run from
+// edge to edge, the first and the last on its top and bottom rows.
+struct Plot {
+  int left, top, w, h;
+  int bottom() const { return top + h - 1; }
+};
+
 class Graphs : public WidgetHarness {
  protected:
   void SetUp() override {
@@ -75,6 +82,10 @@ class Graphs : public WidgetHarness {
     if (r < 0) return SDL_Rect{0, 0, 0, 0};
     return SDL_Rect{static_cast<Sint16>(l), static_cast<Sint16>(t), static_cast<Uint16>(r - l + 1), static_cast<Uint16>(b - t + 1)};
   }
+  Plot PlotOf() const {
+    const SDL_Rect g = BoundsOf(SDL_Rect{0, 0, 320, 240}, On16(kGrid));
+    return Plot{g.x, g.y, g.w, g.h};
+  }
   paneltest::FakeClock clock_;
   int ctrl_ = 0;
 };
@@ -90,21 +101,14 @@ WidgetDef Trend(const char *span) {
   return d;
 }
 
-// The plot as the trend drew it: the fill colour's box, whose first and last
-// rows are grid lines.
-struct Plot {
-  int left, top, w, h;
-  int bottom() const { return top + h - 1; }
-};
 
 // ---- 1. Trend ----
 TEST_F(Graphs, TrendDrawsSeededRecordsAtTheirPoints) {
   const int a[5] = {10, 30, 80, 40, 60}, b[5] = {90, 70, 20, 50, 0};
   for (int k = 0; k < 5; ++k) Sample(a[k], b[k]);
   Make(HMI_SAMPLEGRAPH_CLASS, Trend("10000"), 0, 0, 320, 240);
-  const SDL_Rect fill = BoundsOf(kTrendArea, On16(kFill));
-  ASSERT_GT(fill.w, 100);
-  const Plot p{fill.x, fill.y - 1, fill.w, fill.h + 2};
+  const Plot p = PlotOf();
+  ASSERT_GT(p.w, 100);
   const int points = 10, n = 5;
   for (int k = 0; k < n; ++k) {
     const int i = n - 1 - k;  // record index, newest first
@@ -153,8 +157,7 @@ TEST_F(Graphs, TrendRangeChangesThroughItsRegisters) {
   d.params.push_back(ParamDef{"minaddr", "x3019B"});
   d.params.push_back(ParamDef{"maxaddr", "x3019C"});
   HSDLWND w = Make(HMI_SAMPLEGRAPH_CLASS, d, 0, 0, 320, 240);
-  const SDL_Rect fill = BoundsOf(kTrendArea, On16(kFill));
-  const Plot p{fill.x, fill.y - 1, fill.w, fill.h + 2};
+  const Plot p = PlotOf();
   const int x = p.left;  // the oldest record
   const int yAt100 = static_cast<int>(std::lround(p.bottom() - 40 * (p.h - 2) / 100.0));
   const int yAt50 = static_cast<int>(std::lround(p.bottom() - 40 * (p.h - 2) / 50.0));

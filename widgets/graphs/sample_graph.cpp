@@ -255,16 +255,25 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
       gauge::DrawTextAt(hdc, font, text, r->valueLabel, p.x - 2, y, gauge::Align::End, gauge::Align::Centre);
     }
   }
-  // Time grid: whole minutes back from the newest record, at most six lines.
+  // Time grid on the records' own time axis (one period per point, the
+  // newest record where the curves put it): lines a whole number of minutes
+  // apart from the next full minute after the newest record, as many of the
+  // six as fall on the plot.
   const uint32_t newest = NewestTime(r);
-  const double spanSeconds = static_cast<double>(r->points) * r->period / 1000.0;
-  if (newest > 0 && spanSeconds > 0) {
-    const int stepMinutes = static_cast<int>(spanSeconds / 60.0 / kTimeLines) + 1;
-    uint32_t t = newest / 60 * 60;
-    for (int k = 0; k < kTimeLines; ++k, t -= static_cast<uint32_t>(stepMinutes * 60)) {
-      const double back = newest - t;
-      if (back > spanSeconds || t > newest) break;
-      const int x = graph::ToPixel(p.x + p.w - 1 - back * (p.w - 1) / spanSeconds);
+  int records = 0;
+  for (const GroupReader &g : r->readers) records = std::max(records, std::min(g.records, r->points));
+  if (newest > 0 && records > 0 && r->points >= 2) {
+    const double spanSeconds = static_cast<double>(r->points) * r->period / 1000.0;
+    const int stepSeconds = (static_cast<int>(spanSeconds / 60.0 / kTimeLines) + 1) * 60;
+    const double pixelsPerSecond = (p.w - 1) / ((r->points - 1) * (r->period / 1000.0));
+    const int newestX = graph::TrendX(0, records, r->points, p.x, p.w - 1);
+    const uint32_t firstLine = (newest / 60 + 1) * 60;
+    for (int k = 0, drawn = 0; drawn < kTimeLines && k < kTimeLines + 2; ++k) {
+      const int64_t t = static_cast<int64_t>(firstLine) - static_cast<int64_t>(k) * stepSeconds;
+      const int x = graph::ToPixel(newestX + (t - static_cast<int64_t>(newest)) * pixelsPerSecond);
+      if (x > p.x + p.w - 1) continue;  // beyond the plot's right edge
+      if (x < p.x || t < 0) break;
+      ++drawn;
       gauge::SetPen(hdc, r->grid, 1);
       gauge::Line(hdc, x, p.y, x, bottom);
       const time_t tt = static_cast<time_t>(t);
