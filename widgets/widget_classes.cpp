@@ -9,6 +9,8 @@
 
 #include "runtime/widget_notify.h"
 #include "widgets/bit_widgets.h"
+#include "widgets/gauges/gauges.h"
+#include "widgets/graphs/graphs.h"
 #include "widgets/widget_framework.h"
 #include "widgets/window_link.h"
 #include "windowing/sdl_msgqueue.h"
@@ -29,6 +31,13 @@ const WidgetClassRow kWidgetClasses[] = {
     {HMI_MULTSWITCH_CLASS, RegisterHmiMultSwitchControl, HmiMultSwitchControlCleanup},
     {HMI_BUTTON_CLASS, RegisterHmiButtonControl, HmiButtonControlCleanup},
     {HMI_SLIDER_CLASS, RegisterHmiSlideSwitchControl, HmiSlideSwitchControlCleanup},
+    {HMI_XYGRAPH_CLASS, RegisterXYGraphControl, XYGraphControlCleanup},
+    {HMI_PIECHART_CLASS, RegisterPiechartControl, PiechartControlCleanup},
+    {HMI_DYNAMICSCALE_CLASS, RegisterDynamicScaleControl, DynamicScaleControlCleanup},
+    {HMI_ALARMBAR_CLASS, RegisterAlarmBarControl, AlarmBarControlCleanup},
+    {HMI_BARCHART_CLASS, RegisterBarChartControl, BarChartControlCleanup},
+    {HMI_WATCHHAND_CLASS, RegisterWatchHandControl, WatchhandControlCleanup},
+    {HMI_SAMPLEGRAPH_CLASS, RegisterSampleGraphControl, SampleGraphControlCleanup},
     {nullptr, nullptr, nullptr},  // end of table
 };
 

@@ -1,0 +1,120 @@
+// The charts demo project (examples/charts) through panelsim: headless, on
+// an 800 x 480 16-bit screen, for three seconds of simulated device values
+// and sampling; the screenshot shows every widget of the page at points
+// computed from the page file.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string BuildDir() { return getenv("PANEL_BUILD_DIR") ? getenv("PANEL_BUILD_DIR") : "."; }
+std::string SourceDir() { return getenv("PANEL_SOURCE_DIR") ? getenv("PANEL_SOURCE_DIR") : "."; }
+
+// Runs panelsim to the end; its exit status.
+int RunPanelsim(const std::vector<std::string> &args, const std::string &log) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    FILE *f = fopen(log.c_str(), "w");
+    if (f) {
+      dup2(fileno(f), 1);
+      dup2(fileno(f), 2);
+    }
+    std::vector<std::string> all{BuildDir() + "/bin/panelsim"};
+    all.insert(all.end(), args.begin(), args.end());
+    all = paneltest::ChildArgv(all);
+    std::vector<char *> argv;
+    for (auto &a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    unsetenv("DISPLAY");
+    setenv("PANEL_SCREEN", "800x480x16", 1);
+    execv(all[0].c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class ChartsDemo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("charts_demo." + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    const std::string png = (dir_ / "shot.png").string();
+    status_ = RunPanelsim({"--headless", "--modbus-port", "0", "--run-for", "3000", "--screenshot", png,
+                           SourceDir() + "/examples/charts"},
+                          (dir_ / "log.txt").string());
+    shot_ = IMG_Load(png.c_str());
+  }
+  static void TearDownTestSuite() {
+    if (shot_) SDL_FreeSurface(shot_);
+    shot_ = nullptr;
+    fs::remove_all(dir_);
+  }
+  static uint32_t Pixel(int x, int y) {
+    Uint32 v = 0;
+    const Uint8 *p = static_cast<const Uint8 *>(shot_->pixels) + y * shot_->pitch + x * shot_->format->BytesPerPixel;
+    memcpy(&v, p, shot_->format->BytesPerPixel);
+    Uint8 r, g, b;
+    SDL_GetRGB(v, shot_->format, &r, &g, &b);
+    return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+  }
+  // Same colour within the 16-bit screen's steps.
+  static bool Near(uint32_t a, uint32_t b) {
+    for (int s : {16, 8, 0})
+      if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 8) return false;
+    return true;
+  }
+  static int Count(int x0, int y0, int w, int h, uint32_t rgb) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) n += Near(Pixel(x, y), rgb) ? 1 : 0;
+    return n;
+  }
+  static fs::path dir_;
+  static int status_;
+  static SDL_Surface *shot_;
+};
+fs::path ChartsDemo::dir_;
+int ChartsDemo::status_ = -1;
+SDL_Surface *ChartsDemo::shot_ = nullptr;
+
+TEST_F(ChartsDemo, RunsAndShowsEveryWidget) {
+  ASSERT_EQ(status_, 0) << "panelsim log in " << dir_;
+  ASSERT_NE(shot_, nullptr);
+  ASSERT_EQ(shot_->w, 800);
+  // Meter (20, 50, 200 x 200): R 99 around (120, 150); the rim ring R-10 .. R at the top.
+  EXPECT_TRUE(Near(Pixel(120, 150 - 99 + 4), 0x5A6472)) << std::hex << Pixel(120, 55);
+  EXPECT_GT(Count(20, 50, 200, 200, 0xF0C020), 30) << "the pointer";
+  // Bar (240, 50, 36 x 200): its outline, and the bar or its empty part inside.
+  EXPECT_TRUE(Near(Pixel(240, 150), 0x8090A0));
+  EXPECT_GT(Count(241, 51, 34, 198, 0x2080F0) + Count(241, 51, 34, 198, 0x2A3442), 34 * 198 * 8 / 10);
+  // Scale (280, 50): its baseline.
+  EXPECT_TRUE(Near(Pixel(280, 150), 0xC0C8D0));
+  // Pie (530, 50, 200 x 200) with an empty centre of 30 around (630, 150): page colour there.
+  EXPECT_TRUE(Near(Pixel(630, 150), 0x1C232C));
+  EXPECT_GT(Count(530, 50, 200, 200, 0xF0A020) + Count(530, 50, 200, 200, 0x2080F0), 20000);
+  // Trend (20, 275): the plot's fill and the level curve over at least a few samples.
+  EXPECT_GT(Count(20, 275, 460, 195, 0x10161C), 40000);
+  EXPECT_GT(Count(20, 275, 460, 195, 0x40C0F0), 8) << "level curve";
+  // XY (500, 275, 280 x 150): background and the ring's curve.
+  EXPECT_TRUE(Near(Pixel(770, 420), 0x10161C));
+  EXPECT_GT(Count(500, 275, 280, 150, 0x40C0F0), 2);
+  // Alarm bar (500, 435, 280 x 34): its background and a line of text.
+  EXPECT_TRUE(Near(Pixel(502, 437), 0x3A1C1C));
+  EXPECT_GT(Count(500, 435, 280, 34, 0xFFE0E0), 20);
+}
+
+}  // namespace
