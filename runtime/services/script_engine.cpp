@@ -18,6 +18,8 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string>
+#include <unordered_map>
 
 #include "runtime/platform/seams.h"
 
@@ -42,6 +44,10 @@ duk_context *m_javascript_rt = nullptr;  // the heap's first context
 duk_context *m_javascript_cx = nullptr;  // the context scripts run in
 void *m_global_hmi = nullptr;            // heap pointer of the global object
 int gBranchCount = 0;
+// Snippets run again and again (triggers, slots): compiled once, kept in
+// the heap stash as "compiled"[n], found by their text.
+std::unordered_map<std::string, duk_uarridx_t> g_compiled;
+constexpr size_t kCompiledMax = 256;
 
 int64_t RealNowUs() {
   timespec ts;
@@ -107,12 +113,43 @@ void myJsBranchCallback(duk_context *ctx) {
   if ((gBranchCount & 0x3FFF) == 1) duk_gc(ctx, 0);
 }
 
+// Pushes the compiled program of text (from the cache when it was seen
+// before); 0, or non-zero with the error on the stack.
+int PushCompiled(duk_context *ctx, const char *text, size_t len, bool cache) {
+  std::string key(text, len);
+  auto it = cache ? g_compiled.find(key) : g_compiled.end();
+  if (it != g_compiled.end()) {
+    duk_push_heap_stash(ctx);
+    duk_get_prop_string(ctx, -1, "compiled");
+    duk_get_prop_index(ctx, -1, it->second);
+    duk_remove(ctx, -2);
+    duk_remove(ctx, -2);
+    return 0;
+  }
+  int rc = duk_pcompile_lstring(ctx, 0, text, len);
+  if (rc != 0 || !cache || g_compiled.size() >= kCompiledMax) return rc;
+  duk_push_heap_stash(ctx);
+  if (!duk_get_prop_string(ctx, -1, "compiled")) {
+    duk_pop(ctx);
+    duk_push_array(ctx);
+    duk_dup_top(ctx);
+    duk_put_prop_string(ctx, -3, "compiled");
+  }
+  const duk_uarridx_t index = static_cast<duk_uarridx_t>(g_compiled.size());
+  duk_dup(ctx, -3);
+  duk_put_prop_index(ctx, -2, index);
+  duk_pop_2(ctx);
+  g_compiled.emplace(std::move(key), index);
+  return 0;
+}
+
 // Evaluates text in the global object under the time limit. 0 or -1.
-int EvaluateLocked(const char *text, size_t len, const char *what) {
+int EvaluateLocked(const char *text, size_t len, const char *what, bool cache = true) {
   if (!m_javascript_cx) return -1;
   g_budget.deadlineUs.store(RealNowUs() + static_cast<int64_t>(g_timeLimitMs.load()) * 1000);
   g_budget.armed.store(true, std::memory_order_release);
-  int rc = duk_peval_lstring(m_javascript_cx, text, len);
+  int rc = PushCompiled(m_javascript_cx, text, len, cache);
+  if (rc == 0) rc = duk_pcall(m_javascript_cx, 0);
   g_budget.armed.store(false, std::memory_order_release);
   if (rc != 0) {
     fprintf(stderr, "\nError: script %s: %s\n", what, duk_safe_to_string(m_javascript_cx, -1));
@@ -188,7 +225,7 @@ PANEL_EXTERN_C PANEL_API int HMIScriptStart(void) {
     text = ss.str();
   }
   std::lock_guard<std::mutex> lock(g_engineMutex);
-  return EvaluateLocked(text.data(), text.size(), "trigger.js");
+  return EvaluateLocked(text.data(), text.size(), "trigger.js", false);
 }
 
 PANEL_EXTERN_C PANEL_API int HMIEvaluateJavaAttrScript(const char *text) {
@@ -197,11 +234,18 @@ PANEL_EXTERN_C PANEL_API int HMIEvaluateJavaAttrScript(const char *text) {
   return EvaluateLocked(text, strlen(text), "snippet");
 }
 
+PANEL_EXTERN_C PANEL_API int HMIEvaluateJavaAttrScriptUncached(const char *text) {
+  if (!text) return -1;
+  std::lock_guard<std::mutex> lock(g_engineMutex);
+  return EvaluateLocked(text, strlen(text), "snippet", false);
+}
+
 PANEL_EXTERN_C PANEL_API int HMIScriptUninit(void) {
   std::lock_guard<std::mutex> lock(g_engineMutex);
   if (m_javascript_rt) duk_destroy_heap(m_javascript_rt);
   m_javascript_rt = nullptr;
   m_javascript_cx = nullptr;
   m_global_hmi = nullptr;
+  g_compiled.clear();
   return 0;
 }

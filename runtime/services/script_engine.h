@@ -23,7 +23,10 @@ PANEL_BEGIN_DECLS
 PANEL_API int HMIScriptInit(void);
 /* Evaluates SCRIPT_FILE in the global object. */
 PANEL_API int HMIScriptStart(void);
+/* Snippets are compiled once and kept (up to 256 texts) for their next run. */
 PANEL_API int HMIEvaluateJavaAttrScript(const char *text);
+/* The same, compiled every time (one-off texts; the benchmark's baseline). */
+PANEL_API int HMIEvaluateJavaAttrScriptUncached(const char *text);
 PANEL_API int HMIScriptUninit(void);
 /* Sets the execution-time limit (ms, at least 1); returns the previous one. */
 PANEL_API int HMIScriptSetTimeLimit(int ms);

@@ -126,3 +126,14 @@ TEST(ScriptStatistics, modes_over_small_huge_and_tiny_values) {
   EXPECT_FALSE(Statistics(4, v123, 3, &r));
   EXPECT_FALSE(Statistics(0, v123, 0, &r));
 }
+
+TEST_F(ScriptTest, snippets_kept_compiled_still_run_every_time) {
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Run("var count = (typeof count == 'number' ? count : 0) + 1;"), 0);
+  EXPECT_EQ(Eval("count"), "3");
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(Run("Hmiregs.SetReg(0, 3, 41, " + std::to_string(i) + ")"), 0);
+  EXPECT_EQ(GetLocal4X16Register(41), 299);  // beyond the kept ones too
+  EXPECT_EQ(Run("Hmiregs.SetReg(0, 3, 41, 5)"), 0);
+  EXPECT_EQ(GetLocal4X16Register(41), 5);
+  EXPECT_EQ(Run("syntax error here"), -1);
+  EXPECT_EQ(Run("syntax error here"), -1);  // a failed text is not kept
+}
