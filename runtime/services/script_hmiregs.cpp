@@ -84,12 +84,12 @@ duk_ret_t JsSetReg(duk_context *ctx) {
     const char *text = duk_safe_to_lstring(ctx, 3, &len);
     const int esize = ElementSizeOf(dev, type, offset);
     const size_t bytes = len + 1;  // with its terminating NUL
-    std::vector<char> buf((bytes + static_cast<size_t>(esize) - 1) / static_cast<size_t>(esize) *
-                              static_cast<size_t>(esize),
-                          '\0');
-    memcpy(buf.data(), text, len);
-    int count = static_cast<int>(buf.size() / static_cast<size_t>(esize));
-    return PushBool(ctx, SetRegisterValueExt(dev, type, offset, count, buf.data(), static_cast<int>(bytes)) > 0);
+    const size_t count = (bytes + static_cast<size_t>(esize) - 1) / static_cast<size_t>(esize);
+    // Engine-owned (zeroed) buffer: nothing leaks if the engine throws.
+    auto *buf = static_cast<char *>(duk_push_fixed_buffer(ctx, count * static_cast<size_t>(esize)));
+    memcpy(buf, text, len);
+    const bool ok = SetRegisterValueExt(dev, type, offset, static_cast<int>(count), buf, static_cast<int>(bytes)) > 0;
+    return PushBool(ctx, ok);
   }
   double value;
   if (!NumberArg(ctx, 3, &value)) return PushBool(ctx, false);
@@ -137,12 +137,12 @@ duk_ret_t JsGetReg(duk_context *ctx) {
   if (std == STD_STRING) {
     int length;
     if (!IntArg(ctx, 3, &length) || length < 0 || length > SCRIPT_STRING_MAX) return PushBool(ctx, false);
-    std::vector<char> buf(static_cast<size_t>(length) + 1, '\0');
+    auto *buf = static_cast<char *>(duk_push_fixed_buffer(ctx, static_cast<size_t>(length) + 1));  // zeroed
     if (length > 0) {
       const int esize = ElementSizeOf(dev, type, offset);
-      GetRegisterValueExt(dev, type, offset, (length + esize - 1) / esize, buf.data(), length);
+      GetRegisterValueExt(dev, type, offset, (length + esize - 1) / esize, buf, length);
     }
-    duk_push_string(ctx, buf.data());
+    duk_push_string(ctx, buf);
     return 1;
   }
   const int bit = BitArg(ctx, 3);
@@ -226,12 +226,15 @@ duk_ret_t JsDeleteSample(duk_context *ctx) {
 duk_ret_t JsAnalysisData(duk_context *ctx) {
   int mode, group, channel;
   if (!IntArg(ctx, 0, &mode) || !IntArg(ctx, 1, &group) || !IntArg(ctx, 2, &channel)) return PushBool(ctx, false);
-  std::vector<double> values;
-  std::string error;
-  double result;
-  if (!panel::script::ReadChannelValues(group, channel, 1000, &error, &values) ||
-      !panel::script::Statistics(mode, values.data(), values.size(), &result))
-    return PushBool(ctx, false);
+  double result = 0;
+  bool ok;
+  {
+    std::vector<double> values;
+    std::string error;
+    ok = panel::script::ReadChannelValues(group, channel, 1000, &error, &values) &&
+         panel::script::Statistics(mode, values.data(), values.size(), &result);
+  }  // freed before the engine is touched again
+  if (!ok) return PushBool(ctx, false);
   duk_push_number(ctx, result);
   return 1;
 }

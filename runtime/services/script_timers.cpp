@@ -47,23 +47,21 @@ bool MsArg(duk_context *ctx, duk_idx_t i, int *ms) {
 
 duk_ret_t JsSetTimeout(duk_context *ctx) {
   int ms = 0;
-  if (duk_get_top(ctx) < 2 || duk_is_undefined(ctx, 0) || duk_is_null(ctx, 0) || !MsArg(ctx, 1, &ms)) {
-    duk_push_int(ctx, -1);
-    return 1;
-  }
-  std::string code = duk_safe_to_string(ctx, 0);
-  std::lock_guard<std::mutex> lock(g_slotMutex);
-  for (int i = 0; i < SCRIPT_TIMER_SLOTS; ++i) {
-    ScriptTimerSlot &s = m_gJSCommonTimer[i];
-    if (s.used) continue;
-    s.used = true;
-    s.code = std::move(code);
-    s.countdown = s.period = ms;
-    s.generation = ++g_generation;
-    duk_push_int(ctx, i);
-    return 1;
-  }
-  duk_push_int(ctx, -1);
+  int slot = -1;
+  if (duk_get_top(ctx) >= 2 && !duk_is_undefined(ctx, 0) && !duk_is_null(ctx, 0) && MsArg(ctx, 1, &ms)) {
+    std::string code = duk_safe_to_string(ctx, 0);
+    std::lock_guard<std::mutex> lock(g_slotMutex);
+    for (int i = 0; i < SCRIPT_TIMER_SLOTS && slot < 0; ++i) {
+      ScriptTimerSlot &s = m_gJSCommonTimer[i];
+      if (s.used) continue;
+      s.used = true;
+      s.code = std::move(code);
+      s.countdown = s.period = ms;
+      s.generation = ++g_generation;
+      slot = i;
+    }
+  }  // lock and copy released before the engine is touched again
+  duk_push_int(ctx, slot);
   return 1;
 }
 
