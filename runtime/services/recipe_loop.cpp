@@ -4,6 +4,9 @@
 // Bound registers are read and written with the recipe lock released (a
 // bound register may itself be a recipe item); the record is taken or
 // stored whole under the lock, so no copy ever sees half a record.
+// Values cross as the element's bytes when both sides have the same type,
+// as the low bits between integers of other widths, and by value between
+// integers and floating point; text goes only to and from text.
 #include <cstring>
 
 #include "runtime/services/recipe_internal.h"
@@ -19,6 +22,7 @@ struct BoundItem {
 };
 
 bool IsNumber(int type) { return type != STD_STRING && type >= 0; }
+bool IsInteger(int type) { return (type >= STD_INT8 && type <= STD_UINT32) || type == STD_BOOL; }
 
 int ElementSize(HmiAddress a) {
   int s = GetRegisterElementSize(a);
@@ -42,8 +46,11 @@ void WriteBound(const BoundItem &b) {
   memcpy(buf, b.bytes.data(), b.bytes.size() < 8 ? b.bytes.size() : 8);
   if (bindType == it.type) {
     SetRegisterValue(it.bind, 1, buf, it.size);
+  } else if (IsInteger(it.type) && IsInteger(bindType)) {
+    // Integers of another width or sign: the low bits, as a PLC word copy.
+    SetRegisterIntValue(it.bind, -1, PanelStdGetInt(it.type, buf, -1));
   } else {
-    // Different types: carry the value, not the bytes.
+    // Integer and floating point: carry the value, not the bytes.
     SetRegisterRealValue(it.bind, -1, PanelStdGetReal(it.type, buf, it.size, -1));
   }
 }
@@ -63,6 +70,9 @@ void ReadBound(BoundItem *b) {
   if (bindType == it.type) {
     if (GetRegisterValue(it.bind, 1, buf.data(), static_cast<int>(buf.size())) > 0)
       memcpy(b->bytes.data(), buf.data(), it.size);
+  } else if (IsInteger(it.type) && IsInteger(bindType)) {
+    PanelStdSetInt(it.type, buf.data(), -1, GetRegisterIntValue(it.bind, -1));
+    memcpy(b->bytes.data(), buf.data(), it.size < 8 ? it.size : 8);
   } else {
     PanelStdSetReal(it.type, buf.data(), it.size, -1, GetRegisterRealValue(it.bind, -1));
     memcpy(b->bytes.data(), buf.data(), it.size < 8 ? it.size : 8);

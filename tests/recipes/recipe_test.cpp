@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "runtime/services/script_engine.h"
 #include "tests/recipes/recipe_fixture.h"
 
 using namespace paneltest;
@@ -294,4 +295,27 @@ TEST_F(RecipeTest, export_and_import_through_usb_storage) {
   root_.WriteFile(MOUNT_TABLE_FILE, "/dev/mmcblk0p1 /media/sdcard vfat rw 0 0\n");
   EXPECT_EQ(ExportRdbData(0), -1);
   EXPECT_EQ(ImportRdbData(0), -1);
+}
+
+TEST_F(RecipeTest, scripts_reach_recipe_items_and_commands) {
+  Start();
+  ASSERT_EQ(HMIScriptInit(), 0);
+  // Device 255: the offset carries database and item; types come from the item.
+  const std::string item0 = std::to_string(RecipeAddr(0, 0) & 0xFFFF);
+  const std::string item1 = std::to_string(RecipeAddr(0, 1) & 0xFFFF);
+  const std::string item2 = std::to_string(RecipeAddr(0, 2) & 0xFFFF);
+  const std::string cmd = std::to_string(RecipeAddr(0, RECIPE_ITEM_COMMAND) & 0xFFFF);
+  EXPECT_EQ(HMIEvaluateJavaAttrScript(("Hmiregs.SetReg(255, 0, " + item0 + ", -300);"
+                                       "Hmiregs.SetReg(255, 0, " + item1 + ", 0.75);"
+                                       "Hmiregs.SetReg(255, 0, " + item2 + ", 'pie');"
+                                       "Hmiregs.SetReg(255, 0, " + cmd + ", 1);"
+                                       "if (Hmiregs.GetReg(255, 0, " + item0 + ") !== -300) throw 1;"
+                                       "if (Hmiregs.GetReg(255, 0, " + item1 + ") !== 0.75) throw 2;"
+                                       "if (Hmiregs.GetReg(255, 0, " + item2 + ", 8) !== 'pie') throw 3;"
+                                       "if (Hmiregs.RecipeSetValueToBind(0, 0) !== 0) throw 4;")
+                                          .c_str()),
+            0);
+  EXPECT_EQ(GetRecipeDBRecordNumber(0), 1);
+  EXPECT_EQ(static_cast<int16_t>(GetLocal4X16Register(100)), -300);
+  HMIScriptUninit();
 }
