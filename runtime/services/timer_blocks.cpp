@@ -98,7 +98,6 @@ void RetentiveReset(HmiTimer &t) {
 }
 
 void Pulse(HmiTimer &t, bool in, bool rising, bool falling) {
-  (void)in;
   if (rising && !t.running) {
     Write(t.timing, 1);
     Write(t.q, 1);
