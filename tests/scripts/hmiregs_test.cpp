@@ -2,6 +2,7 @@
 // runtime's engine and installed on a context of the host's own.
 #include <cmath>
 
+#include "tests/hostif/test_host.h"
 #include "tests/scripts/script_fixture.h"
 
 using namespace paneltest;
@@ -112,4 +113,14 @@ TEST_F(ScriptTest, hmiregs_on_a_host_context_uses_the_same_store) {
   duk_destroy_heap(host);
   EXPECT_EQ(Eval("Hmiregs.GetReg(0, 3, 77)"), "4242");
   EXPECT_EQ(js_InitRegisterClass(nullptr, nullptr), nullptr);
+}
+
+TEST_F(ScriptTest, open_page_switches_or_shows_a_dialog_through_the_host) {
+  TestHost host;
+  EXPECT_EQ(Eval("Hmiregs.OpenPage(3)"), "3");
+  EXPECT_EQ(host.currentPage(), 3);
+  EXPECT_EQ(Eval("Hmiregs.OpenPage('5', true)"), "5");
+  EXPECT_EQ(host.Count("showDlgByMainWindow"), 1u);
+  EXPECT_EQ(host.currentPage(), 3);
+  EXPECT_EQ(Eval("Hmiregs.OpenPage()"), "false");
 }
