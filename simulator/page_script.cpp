@@ -14,6 +14,7 @@
 
 #include "hostif/host_page_engine.h"
 #include "runtime/registers.h"
+#include "runtime/services/script_engine.h"
 
 namespace panelsim {
 
@@ -75,6 +76,7 @@ void *CreatePageScript(const std::string &file, std::string *error) {
   Define(ctx, "hmireg_set", JsRegSet, 2);
   Define(ctx, "switchPage", JsSwitchPage, 1);
   Define(ctx, "print", JsPrint, DUK_VARARGS);
+  js_InitRegisterClass(ctx, nullptr);  // the runtime's "Hmiregs" object as well
   if (!file.empty()) {
     std::ifstream in(file);
     if (!in) {

@@ -1,6 +1,6 @@
 // Page scripts on Duktape: one script context per page, the two script
 // operations of the host interface, and the few functions a page script
-// sees (hmireg_get, hmireg_set, switchPage, print).
+// sees (hmireg_get, hmireg_set, switchPage, print and the runtime's Hmiregs).
 #pragma once
 
 #include <string>

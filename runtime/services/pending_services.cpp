@@ -5,15 +5,6 @@
 
 #define PENDING(name) PANEL_EXTERN_C PANEL_API int name(void) { return 0; }
 
-PENDING(InitHMIRecipe)            // recipes
-PENDING(CleanHMIRecipe)           // recipes
-PENDING(HMIRecipePeriodLoop)      // recipes
-PENDING(InitHMITimer)             // timers
-PENDING(CleanTimerDefine)         // timers
-PENDING(HMITimerPeriodLoop)       // timers
-PENDING(InitHMITrigger)           // triggers
-PENDING(CleanHMITrigger)          // triggers
-PENDING(HMITriggerPeriodLoop)     // triggers
 PENDING(InitHMIGesture)           // gestures
 PENDING(CleanHMIGesture)          // gestures
 PENDING(InitHMIScreenRest)        // screen saver
