@@ -33,7 +33,9 @@ configure_file(${_duk_src_dir}/duktape.h ${_duk_out}/duktape.h COPYONLY)
 configure_file(${PANEL_DUKTAPE_C} ${_duk_out}/duktape.c COPYONLY)
 
 add_library(panelduktape SHARED ${_duk_out}/duktape.c ${CMAKE_CURRENT_LIST_DIR}/duktape/duk_exec_timeout.c)
-set_target_properties(panelduktape PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+# Versioned like our own libraries: it ships beside them (libpanelduktape.so.1).
+set_target_properties(panelduktape PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+  VERSION ${PROJECT_VERSION}.0 SOVERSION 1)
 # Third-party source: its own warnings are not ours to fix.
 target_compile_options(panelduktape PRIVATE -w)
 target_include_directories(panelduktape BEFORE PUBLIC ${_duk_out})

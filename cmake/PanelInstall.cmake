@@ -23,6 +23,15 @@ foreach(lib fenestra panelcore panelwidgets)
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
 endforeach()
 
+# The script engine the runtime and the host share (built with its time check),
+# with the configured headers a host needs to make its own contexts.
+if(TARGET panelduktape)
+  install(TARGETS panelduktape
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+  install(FILES ${CMAKE_BINARY_DIR}/duktape/duktape.h ${CMAKE_BINARY_DIR}/duktape/duk_config.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${PANEL_INCLUDE_SUBDIR}/duktape COMPONENT dev)
+endif()
+
 # ---- public headers ----------------------------------------------------------
 # Every header of a library folder except the ones that say they are internal.
 function(panel_install_headers dir)

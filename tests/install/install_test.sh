@@ -25,7 +25,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 DESTDIR=$dest cmake --install "$build" --prefix /usr >"$work/install.log"
 multiarch=$(gcc -print-multiarch)
 libdir=$dest/usr/lib/$multiarch
-for lib in libfenestra-1.0 libpanelcore libpanelwidgets; do
+for lib in libfenestra-1.0 libpanelcore libpanelwidgets libpanelduktape; do
   [ -f "$libdir/$lib.so.1.0.0" ] || fail "$lib.so.1.0.0 not installed"
   [ "$(readlink "$libdir/$lib.so.1")" = "$lib.so.1.0.0" ] || fail "$lib.so.1 link"
   [ "$(readlink "$libdir/$lib.so")" = "$lib.so.1" ] || fail "$lib.so link"
@@ -106,6 +106,7 @@ expect_depends() {  # package, then names its Depends must list
   done
 }
 expect_files libpanel-hmi1 usr/lib/$multiarch/libfenestra-1.0.so.1.0.0 usr/lib/$multiarch/libpanelcore.so.1 \
+  usr/lib/$multiarch/libpanelduktape.so.1 \
   usr/lib/$multiarch/libpanelwidgets.so.1 usr/share/VID_AR/res/uicursor.bmp usr/share/doc/libpanel-hmi1/copyright
 expect_files libpanel-hmi-dev usr/lib/$multiarch/libpanelcore.so usr/include/panel/runtime/registers.h \
   usr/lib/$multiarch/pkgconfig/panelcore.pc
@@ -114,7 +115,7 @@ expect_files panelsim usr/bin/panelsim usr/lib/$multiarch/panel/plugins/libsimde
 # Library dependencies come from the binaries: SDL, libxml2, SQLite, libmodbus, Paho.
 expect_depends libpanel-hmi1 libc6 libsdl1.2debian libxml2 libsqlite3-0 libmodbus5 libpaho-mqtt1.3
 expect_depends libpanel-hmi-dev libpanel-hmi1
-expect_depends panelsim libpanel-hmi1 libduktape207 fonts-wqy-microhei
+expect_depends panelsim libpanel-hmi1 fonts-wqy-microhei
 info=$(dpkg-deb --info "$(deb libpanel-hmi1)")
 grep -q ' shlibs ' <<<"$info" || fail "runtime package has no shlibs file"
 grep -q ' triggers ' <<<"$info" || fail "runtime package has no ldconfig trigger"
