@@ -16,11 +16,14 @@ struct LayoutOptions {
   std::string libDir;      // where the built plug-ins are (for relative device library names)
 };
 
-// Checks resource.xml and every page it names, copies the project to
-// <root>/var/setting/hmi/, patches relative plug-in names in the device
-// table, installs the fonts, writes the widget address map. Returns the
-// pages (number order); on failure an empty vector and *error naming the
-// file and the problem.
-std::vector<std::unique_ptr<SimPage>> LayOutProject(const LayoutOptions &opt, std::string *error);
+// Copies a checked project (LoadProject) to <root>/var/setting/hmi/, patches
+// relative plug-in names in the device table, installs the fonts and the
+// window system's resources, writes the widget address map of the pages.
+// False with *error naming the file and the problem.
+bool LayOutProject(const LayoutOptions &opt, const std::vector<std::unique_ptr<SimPage>> &pages, std::string *error);
+
+// The widget address map of the pages: per widget its regAddr, its safeAddr
+// and every address its class follows (HmiWidgetFollowedParams).
+std::string BuildWidgetAddrMap(const std::vector<std::unique_ptr<SimPage>> &pages);
 
 }  // namespace panelsim
