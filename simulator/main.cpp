@@ -59,7 +59,12 @@ namespace {
 
 constexpr int kMsgSwitchPage = 0x8180;  // posted to the main window: wp = page
 constexpr int kMsgShowDialog = 0x8181;  // posted to the main window: wp = page
-constexpr int kIdleSliceMs = 10;        // longest sleep: register changes and X events are looked at this often
+constexpr int kMsgWake = 0x8182;        // posted by a register change: only wakes the loop
+// Longest sleep of an idle loop. Register changes, messages, timers and
+// session steps end it early; with a window, X events are looked at this
+// often.
+constexpr int kIdleSliceMs = 500;
+constexpr int kIdleSliceWindowMs = 20;
 constexpr int kShotSettleMs = 500;      // longest wait for a finished frame before a screenshot
 constexpr int kPortWaitMs = 5000;       // longest wait for the Modbus server to listen
 
@@ -88,6 +93,7 @@ struct Sim {
   Options *opt = nullptr;
   uint64_t startMs = 0;
   bool quit = false;
+  bool headless = true;
   bool runtimeSeen = false;  // the work thread was seen running
   int exitCode = 0;
   std::vector<panelsim::SessionStep> pendingShots;
@@ -260,9 +266,16 @@ SDL_LRESULT MainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
     case kMsgShowDialog:
       displayDialog(static_cast<int>(wp));
       return 0;
+    case kMsgWake:
+      return 0;
     default:
       return SDL_DefaultMainProc(hwnd, msgid, wp, lp);
   }
+}
+
+// Any thread: a register change flagged a widget.
+void WakeOnChange() {
+  if (g.main) SDL_PostMessage(g.main, kMsgWake, 0, 0);
 }
 
 void OnSwitchPage(int page) { SDL_PostMessage(g.main, kMsgSwitchPage, static_cast<SDL_WPARAM>(page), 0); }
@@ -373,7 +386,7 @@ int SimMessageHook(HSDLWND window, SDL_MSG *msg) {
 // message of the queue, or the next look at register changes and events.
 void IdleWait() {
   if (g_widgetChanged || !g.pendingShots.empty()) return;
-  uint64_t until = Elapsed() + kIdleSliceMs;
+  uint64_t until = Elapsed() + (g.headless ? kIdleSliceMs : kIdleSliceWindowMs);
   until = std::min(until, g.opt->session.NextDueMs());
   if (g.opt->runForMs >= 0) until = std::min(until, static_cast<uint64_t>(g.opt->runForMs));
   const uint64_t now = Elapsed();
@@ -448,6 +461,7 @@ int main(int argc, char **argv) {
   setenv("PANEL_MODBUS_PORT", std::to_string(o.modbusPort).c_str(), 1);
   const bool headless = o.headless || !getenv("DISPLAY") || !*getenv("DISPLAY");
   if (headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
+  g.headless = headless;
   if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
   SimPage *first = g.pages.front().get();
   if (!getenv("PANEL_SCREEN"))
@@ -498,7 +512,9 @@ int main(int argc, char **argv) {
     ShowPage(first->number);
     printf("panelsim: running%s\n", o.runForMs >= 0 ? (" for " + std::to_string(o.runForMs) + " ms").c_str() : "");
     g.startMs = PanelMonotonicMs();
+    SetWidgetChangeWaker(WakeOnChange);
     RunLoop();
+    SetWidgetChangeWaker(nullptr);
     TakePendingShots(true);
     if (!o.screenshot.empty()) {
       panelsim::SessionStep final;
