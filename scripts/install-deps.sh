@@ -20,6 +20,7 @@ PACKAGES=(
   qtvirtualkeyboard-plugin libqt5sql5-sqlite qttools5-dev-tools
   # independent oracles used by the tests
   mosquitto mosquitto-clients mbpoll python3-pymodbus python3-openpyxl
+  xvfb x11-utils libx11-dev  # the simulator's window, captured under a virtual X server
   qpdf zbar-tools libc-bin
 )
 

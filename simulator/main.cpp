@@ -67,6 +67,7 @@ constexpr int kIdleSliceMs = 500;
 constexpr int kIdleSliceWindowMs = 20;
 constexpr int kShotSettleMs = 500;      // longest wait for a finished frame before a screenshot
 constexpr int kPortWaitMs = 5000;       // longest wait for the Modbus server to listen
+constexpr int kRepresentMs = 1000;      // with a window: the screen is pushed again this often (uncovered parts)
 
 // Exit statuses.
 constexpr int kExitBroken = 1;    // broken project or failed start
@@ -98,6 +99,8 @@ struct Sim {
   int exitCode = 0;
   std::vector<panelsim::SessionStep> pendingShots;
   uint64_t shotsDueSince = 0;
+  bool framePending = true;   // with a window: a frame was being painted at the last look
+  uint64_t presentedMs = 0;   // with a window: when the screen was last pushed to it
 } g;
 
 void Usage(FILE *f) {
@@ -339,9 +342,22 @@ void RequestQuit(const char *why) {
   if (why) printf("panelsim: %s\n", why);
 }
 
+// With a window: every finished frame goes to the window (the loop only
+// copies it into SDL's video surface).
+void PresentToWindow(uint64_t t) {
+  if (g.headless) return;
+  const bool pending = SDL_PaintPending() != 0;
+  if ((g.framePending && !pending) || t >= g.presentedMs + kRepresentMs) {
+    SDL_UpdateRect(SDL_GetVideoSurface(), 0, 0, 0, 0);
+    g.presentedMs = t;
+  }
+  g.framePending = pending;
+}
+
 // Timed work of the session clock; called on every turn of any loop.
 void Tick() {
   const uint64_t t = Elapsed();
+  PresentToWindow(t);
   for (const panelsim::SessionStep &s : g.opt->session.TakeDue(t)) {
     switch (s.kind) {
       case panelsim::SessionStep::kPress: PushPointer(SDL_MOUSEBUTTONDOWN, s.x, s.y); break;
@@ -461,6 +477,7 @@ int main(int argc, char **argv) {
   setenv("PANEL_MODBUS_PORT", std::to_string(o.modbusPort).c_str(), 1);
   const bool headless = o.headless || !getenv("DISPLAY") || !*getenv("DISPLAY");
   if (headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
+  else setenv("PANEL_WINDOW_FRAME", "1", 1);  // a framed window on the desktop
   g.headless = headless;
   if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
   SimPage *first = g.pages.front().get();
@@ -487,6 +504,7 @@ int main(int argc, char **argv) {
   }
   int sw = 0, sh = 0, bpp = 0;
   SDL_GetScreenInfo(&sw, &sh, &bpp);
+  if (!headless) SDL_WM_SetCaption(("panelsim - " + first->title).c_str(), "panelsim");
   printf("panelsim: SDL_InitDC: screen %dx%dx%d, %s\n", sw, sh, bpp, headless ? "headless (dummy driver)" : "window on X11");
   if (!panelsim::LoadFontFamilies()) fprintf(stderr, "\nWarning: no font family could be loaded; text is not drawn\n");
   if (PanelcoreInit() != 0) fprintf(stderr, "panelsim: PanelcoreInit reported a failure; going on\n");

@@ -15,6 +15,11 @@
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
+#include <fcntl.h>
+#if PANELTEST_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -495,3 +500,143 @@ TEST_F(PanelsimTest, BadOptionsExitNonZero) {
 }
 
 }  // namespace
+
+#if PANELTEST_HAVE_X11
+// ---- A window under X11 ---------------------------------------------------------
+
+namespace {
+
+// A virtual X server on a free display number; stopped by the destructor.
+struct VirtualDisplay {
+  pid_t pid = -1;
+  std::string name;
+  VirtualDisplay() {
+    const char *xvfb = "/usr/bin/Xvfb";
+    if (access(xvfb, X_OK) != 0) return;
+    for (int n = 90 + getpid() % 50; n < 200 && pid < 0; ++n) {
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      if (access(lock.c_str(), F_OK) == 0) continue;
+      const std::string display = ":" + std::to_string(n);
+      pid_t p = fork();
+      if (p == 0) {
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execl(xvfb, xvfb, display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", static_cast<char *>(nullptr));
+        _exit(127);
+      }
+      for (int i = 0; i < 250; ++i) {  // up to 5 s for the socket
+        if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0) {
+          pid = p;
+          name = display;
+          break;
+        }
+        int status = 0;
+        if (waitpid(p, &status, WNOHANG) == p) break;  // lost the display number to another server
+        usleep(20000);
+      }
+      if (pid < 0 && kill(p, 0) == 0) {
+        kill(p, SIGTERM);
+        waitpid(p, nullptr, 0);
+      }
+    }
+  }
+  ~VirtualDisplay() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// The first mapped top-level window of the display.
+Window FindTopWindow(Display *d) {
+  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (XQueryTree(d, root, &root, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n && !found; ++i) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) found = children[i];
+    }
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST_F(PanelsimTest, WindowUnderX11HasTheProjectSizeAFrameAndShowsTheScreenshot) {
+  VirtualDisplay x;
+  if (x.pid < 0) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh)";
+  const fs::path project = dir_ / "project";
+  fs::create_directories(project / "pages");
+  std::ofstream(project / "resource.xml") << kDialogIndex;
+  std::ofstream(project / "pages/main.page") << kMainPage << "box x=200 y=200 w=50 h=50 color=FFFF00\n"
+                                             << "label x=150 y=20 text=\"Window\" size=20 color=E0E0E0\n";
+  std::ofstream(project / "pages/dlg.page") << kDialogPage;
+  const std::string shot = (dir_ / "shot.png").string();
+  const std::string out = (dir_ / "out.txt").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    FILE *f = fopen(out.c_str(), "w");
+    dup2(fileno(f), 1);
+    dup2(fileno(f), 2);
+    setenv("DISPLAY", x.name.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    std::vector<std::string> args = paneltest::ChildArgv(
+        {Panelsim(), "--run-for", "4000", "--modbus-port", "0", "--screenshot", shot, project.string()});
+    std::vector<char *> argv;
+    for (auto &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  SimRun r;
+  r.pid = pid;
+  r.out = out;
+
+  Display *d = XOpenDisplay(x.name.c_str());
+  ASSERT_NE(d, nullptr);
+  Window w = 0;
+  for (int i = 0; i < 250 && !w; ++i) {
+    w = FindTopWindow(d);
+    if (!w) usleep(20000);
+  }
+  ASSERT_NE(w, 0u) << Slurp(out);
+  for (int i = 0; i < 250 && Slurp(out).find("panelsim: running") == std::string::npos; ++i) usleep(20000);
+  usleep(1500000);  // the static page is painted long before this
+  XWindowAttributes a{};
+  ASSERT_TRUE(XGetWindowAttributes(d, w, &a));
+  EXPECT_EQ(a.width, 400);
+  EXPECT_EQ(a.height, 300);
+  // A frame: no Motif hint asking the window manager to leave the decorations off.
+  Atom hints = XInternAtom(d, "_MOTIF_WM_HINTS", True);
+  if (hints != None) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(d, w, hints, 0, 5, False, AnyPropertyType, &type, &format, &items, &after, &data) ==
+            Success &&
+        data) {
+      const long *v = reinterpret_cast<const long *>(data);
+      EXPECT_FALSE(items >= 3 && (v[0] & 2) && v[2] == 0) << "the window asks for no decorations";
+      XFree(data);
+    }
+  }
+  XImage *img = XGetImage(d, w, 0, 0, 400, 300, AllPlanes, ZPixmap);
+  ASSERT_NE(img, nullptr);
+  ASSERT_EQ(WaitAtMost(r, 60000), 0) << Slurp(out);
+  SDL_Surface *s = IMG_Load(shot.c_str());
+  ASSERT_NE(s, nullptr);
+  int differing = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int xx = 0; xx < 400; ++xx) differing += (XGetPixel(img, xx, y) & 0xFFFFFF) != PixelAt(s, xx, y);
+  EXPECT_EQ(differing, 0) << "window capture and --screenshot differ";
+  EXPECT_EQ(PixelAt(s, 220, 220), 0xFFFF00u);
+  SDL_FreeSurface(s);
+  XDestroyImage(img);
+  XCloseDisplay(d);
+}
+#endif  // PANELTEST_HAVE_X11
