@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -577,8 +578,13 @@ TEST_F(PanelsimTest, WindowUnderX11HasTheProjectSizeAFrameAndShowsTheScreenshot)
   std::ofstream(project / "pages/dlg.page") << kDialogPage;
   const std::string shot = (dir_ / "shot.png").string();
   const std::string out = (dir_ / "out.txt").string();
+  // Xlib keeps a few strings of its input-method set-up until exit; under the
+  // leak checker they are not panelsim's.
+  const std::string suppressions = (dir_ / "lsan.supp").string();
+  std::ofstream(suppressions) << "leak:libX11.so\n";
   pid_t pid = fork();
   if (pid == 0) {
+    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
     FILE *f = fopen(out.c_str(), "w");
     dup2(fileno(f), 1);
     dup2(fileno(f), 2);
@@ -596,7 +602,8 @@ TEST_F(PanelsimTest, WindowUnderX11HasTheProjectSizeAFrameAndShowsTheScreenshot)
   r.pid = pid;
   r.out = out;
 
-  Display *d = XOpenDisplay(x.name.c_str());
+  std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(x.name.c_str()), XCloseDisplay);
+  Display *d = display.get();
   ASSERT_NE(d, nullptr);
   Window w = 0;
   for (int i = 0; i < 250 && !w; ++i) {
@@ -625,7 +632,9 @@ TEST_F(PanelsimTest, WindowUnderX11HasTheProjectSizeAFrameAndShowsTheScreenshot)
       XFree(data);
     }
   }
-  XImage *img = XGetImage(d, w, 0, 0, 400, 300, AllPlanes, ZPixmap);
+  std::unique_ptr<XImage, int (*)(XImage *)> image(XGetImage(d, w, 0, 0, 400, 300, AllPlanes, ZPixmap),
+                                                  [](XImage *i) { return XDestroyImage(i); });
+  XImage *img = image.get();
   ASSERT_NE(img, nullptr);
   ASSERT_EQ(WaitAtMost(r, 60000), 0) << Slurp(out);
   SDL_Surface *s = IMG_Load(shot.c_str());
@@ -636,7 +645,5 @@ TEST_F(PanelsimTest, WindowUnderX11HasTheProjectSizeAFrameAndShowsTheScreenshot)
   EXPECT_EQ(differing, 0) << "window capture and --screenshot differ";
   EXPECT_EQ(PixelAt(s, 220, 220), 0xFFFF00u);
   SDL_FreeSurface(s);
-  XDestroyImage(img);
-  XCloseDisplay(d);
 }
 #endif  // PANELTEST_HAVE_X11
