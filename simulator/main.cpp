@@ -388,12 +388,18 @@ void Tick() {
 
 // Installed over the widgets' hook: the same hook, after the timed work.
 // Inside a dialog's modal loop a quit ends that loop too.
+void IdleWait();
+
 int SimMessageHook(HSDLWND window, SDL_MSG *msg) {
   Tick();
-  if (g.quit && g_dialogIndex > 0) {
-    SDL_Event q{};
-    q.type = SDL_QUIT;
-    SDL_PushEvent(&q);
+  if (g_dialogIndex > 0) {  // a dialog's modal loop, which has no idle sleep of its own
+    if (g.quit) {
+      SDL_Event q{};
+      q.type = SDL_QUIT;
+      SDL_PushEvent(&q);
+    } else {
+      IdleWait();
+    }
   }
   return HmiMessageHook(window, msg);
 }

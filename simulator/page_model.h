@@ -53,6 +53,7 @@ struct SimPage {
   std::string scriptFile;                       // page script, "" none
   int scriptLine = 0;                           // line of the "script" statement
   std::string indexPath;                        // path as the project index names it
+  bool hasRect = false;                         // the index gives its rectangle (needed to show it as a dialog)
   std::vector<PageDecor> decor;                 // boxes and labels
   std::vector<std::unique_ptr<SimElement>> widgets;  // widget elements
 };

@@ -168,6 +168,7 @@ void CheckPages(const std::string &index, const std::string &projectDir, xmlNode
       continue;
     }
     page->indexPath = path;
+    page->hasRect = hasRect;
     if (hasRect && rect[2] > 0 && (rect[2] != page->width || rect[3] != page->height))
       problems->Add(index, line, "rect size " + std::to_string(rect[2]) + "x" + std::to_string(rect[3]) +
                                      " differs from the page's size " + std::to_string(page->width) + "x" +
@@ -183,6 +184,32 @@ void CheckPages(const std::string &index, const std::string &projectDir, xmlNode
     pages->push_back(std::move(page));
   }
   if (seen.empty()) problems->Add(index, static_cast<int>(xmlGetLineNo(mainpage)), "<mainpage> names no page");
+}
+
+// Page commands in widget parameters ("sw:N", "dialog:N", "closedlg:N")
+// must name a page of the index; a page opened as a dialog needs its rect.
+void CheckPageCommands(const std::vector<std::unique_ptr<SimPage>> &pages, Problems *problems) {
+  auto find = [&](long n) -> const SimPage * {
+    for (auto &p : pages)
+      if (p->number == n) return p.get();
+    return nullptr;
+  };
+  for (auto &page : pages)
+    for (auto &w : page->widgets)
+      for (auto &param : w->params)
+        for (const std::string *text : {&param->value, &param->text}) {
+          for (const char *prefix : {"sw:", "dialog:", "closedlg:"}) {
+            const size_t len = strlen(prefix);
+            if (text->compare(0, len, prefix) != 0) continue;
+            long n = 0;
+            const SimPage *target = ParseNumber(text->substr(len), &n) ? find(n) : nullptr;
+            if (!target)
+              problems->Add(page->file, param->line, "\"" + *text + "\" names no page of the project index");
+            else if (strcmp(prefix, "dialog:") == 0 && !target->hasRect)
+              problems->Add(page->file, param->line,
+                            "\"" + *text + "\": page " + std::to_string(n) + " has no rect in the project index");
+          }
+        }
 }
 
 }  // namespace
@@ -237,6 +264,7 @@ std::vector<std::unique_ptr<SimPage>> LoadProject(const std::string &projectDir,
     if (fs::is_regular_file(file, ec)) CheckDefinitionFile(file, problems);
   }
   std::sort(pages.begin(), pages.end(), [](const auto &a, const auto &b) { return a->number < b->number; });
+  CheckPageCommands(pages, problems);
   return pages;
 }
 

@@ -34,6 +34,10 @@ PANEL_EXTERN_C PANEL_API int SDL_PaintPending(void) {
 PANEL_EXTERN_C PANEL_API int SDL_WaitForWork(int maxMs) {
   SDLMSGQueueData *q = gmsgqueue;
   if (!q || (q->dwState.load() & (kQueueNeedsPaint | kQueueClosed))) return 1;
+  SDL_mutexP(q->hmutex);
+  const bool queued = q->posthead != nullptr || q->msghead != nullptr;
+  SDL_mutexV(q->hmutex);
+  if (queued) return 1;
   const int wait = UntilNextTimer(q, PanelMonotonicMs(), std::max(maxMs, 0));
   if (wait == 0) return 1;
   if (SDL_SemWaitTimeout(q->hsem, static_cast<Uint32>(wait)) == 0) {
