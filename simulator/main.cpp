@@ -101,6 +101,7 @@ struct Sim {
   uint64_t shotsDueSince = 0;
   bool framePending = true;   // with a window: a frame was being painted at the last look
   uint64_t presentedMs = 0;   // with a window: when the screen was last pushed to it
+  bool finalShotTaken = false;
 } g;
 
 void Usage(FILE *f) {
@@ -383,7 +384,17 @@ void Tick() {
   const bool running = PanelWorkThreadRunning() != 0;
   if (running) g.runtimeSeen = true;
   if (g.runtimeSeen && !running) RequestQuit("the runtime was stopped; exiting");
-  if (g.quit) TakePendingShots(true);
+  if (g.quit) {
+    // The end picture is the screen as the run ends, an open dialog included.
+    if (!g.finalShotTaken && !g.opt->screenshot.empty()) {
+      panelsim::SessionStep final;
+      final.file = g.opt->screenshot;
+      final.ref = g.opt->expect;
+      g.pendingShots.push_back(final);
+      g.finalShotTaken = true;
+    }
+    TakePendingShots(true);
+  }
 }
 
 // Installed over the widgets' hook: the same hook, after the timed work.
@@ -539,13 +550,8 @@ int main(int argc, char **argv) {
     SetWidgetChangeWaker(WakeOnChange);
     RunLoop();
     SetWidgetChangeWaker(nullptr);
-    TakePendingShots(true);
-    if (!o.screenshot.empty()) {
-      panelsim::SessionStep final;
-      final.file = o.screenshot;
-      final.ref = o.expect;
-      TakeShot(final);
-    }
+    RequestQuit(nullptr);  // the loop may also end by a quit event (window closed)
+    Tick();
   }
   int rcExit = g.main ? g.exitCode : kExitBroken;
 
