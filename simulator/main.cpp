@@ -46,6 +46,7 @@
 #include "simulator/project_layout.h"
 #include "simulator/session.h"
 #include "widgets/widget_framework.h"
+#include "windowing/controls/sdl_controls.h"
 #include "windowing/sdl_dc.h"
 #include "windowing/sdl_idle.h"
 #include "windowing/sdl_msgqueue.h"
@@ -535,6 +536,7 @@ int main(int argc, char **argv) {
             kPortWaitMs);
   else
     printf("panelsim: PanelcoreInit: runtime started; Modbus TCP on 127.0.0.1:%d\n", port);
+  InitEbControl();  // the standard controls widgets create (the disabled icon's static control, ...)
   InitPanelWidgets();
   panelsim::RegisterPageViewClass();
   SDL_SetMessageHook(SimMessageHook);
@@ -562,6 +564,7 @@ int main(int argc, char **argv) {
   SDL_SetMessageHook(HmiMessageHook);
   panelsim::UnregisterPageViewClass();
   PanelWidgetsCleanUp();
+  EbControlCleanUp();
   PanelcoreCleanUp();
   panelsim::ReleaseFonts();
   SDL_UnInitDC();
