@@ -94,7 +94,8 @@ struct Sim {
   panelsim::PageView mainView;
   Options *opt = nullptr;
   uint64_t startMs = 0;
-  bool quit = false;
+  bool quitRequested = false;  // --run-for over, session end, runtime stopped
+  bool quit = false;           // the loops end (after the end screenshot)
   bool headless = true;
   bool runtimeSeen = false;  // the work thread was seen running
   int exitCode = 0;
@@ -338,9 +339,10 @@ void TakePendingShots(bool force) {
   g.pendingShots.clear();
 }
 
+// The run ends once the end screenshot (if any) has a finished frame.
 void RequestQuit(const char *why) {
-  if (g.quit) return;
-  g.quit = true;
+  if (g.quitRequested) return;
+  g.quitRequested = true;
   if (why) printf("panelsim: %s\n", why);
 }
 
@@ -385,16 +387,18 @@ void Tick() {
   const bool running = PanelWorkThreadRunning() != 0;
   if (running) g.runtimeSeen = true;
   if (g.runtimeSeen && !running) RequestQuit("the runtime was stopped; exiting");
-  if (g.quit) {
+  if (g.quitRequested && !g.quit) {
     // The end picture is the screen as the run ends, an open dialog included.
     if (!g.finalShotTaken && !g.opt->screenshot.empty()) {
       panelsim::SessionStep final;
       final.file = g.opt->screenshot;
       final.ref = g.opt->expect;
+      if (g.pendingShots.empty()) g.shotsDueSince = t;
       g.pendingShots.push_back(final);
       g.finalShotTaken = true;
     }
-    TakePendingShots(true);
+    TakePendingShots(false);
+    g.quit = g.pendingShots.empty();
   }
 }
 
@@ -554,6 +558,7 @@ int main(int argc, char **argv) {
     SetWidgetChangeWaker(nullptr);
     RequestQuit(nullptr);  // the loop may also end by a quit event (window closed)
     Tick();
+    TakePendingShots(true);
   }
   int rcExit = g.main ? g.exitCode : kExitBroken;
 
