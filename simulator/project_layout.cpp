@@ -4,19 +4,15 @@
 // project folder itself and never removes anything outside the root.
 #include "simulator/project_layout.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
+#include <SDL.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
-#include <SDL.h>
 
 #include "runtime/bus_plugin.h"
-#include "simulator/png_writer.h"
 #include "runtime/widget_notify.h"
+#include "simulator/png_writer.h"
 #include "widgets/widget_framework.h"
 
 namespace fs = std::filesystem;

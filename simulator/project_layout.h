@@ -1,5 +1,5 @@
-// Lays a project folder out under a scratch root the way the panel holds it,
-// and checks the project before anything starts.
+// Lays a checked project folder out under a scratch root the way the panel
+// holds it, with the widget address map of its pages.
 #pragma once
 
 #include <memory>
