@@ -29,6 +29,7 @@
 #include "runtime/widget_notify.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -57,6 +58,15 @@ struct AddrMap {
 std::unique_ptr<AddrMap> g_map;
 
 inline void SetAnyChanged(int v) { __atomic_store_n(&g_widgetChanged, v, __ATOMIC_SEQ_CST); }
+
+std::atomic<WidgetChangeWaker> g_waker{nullptr};
+
+// A writer's change: the host's waker runs when nothing was pending, so a
+// GUI thread asleep until work is due hears of it at once.
+inline void RaiseAnyChanged() {
+  if (__atomic_exchange_n(&g_widgetChanged, 1, __ATOMIC_SEQ_CST) != 0) return;
+  if (WidgetChangeWaker w = g_waker.load(std::memory_order_acquire)) w();
+}
 inline bool AnyChanged() { return __atomic_load_n(&g_widgetChanged, __ATOMIC_SEQ_CST) != 0; }
 inline bool IsFlagged(const WidgetAddrEntry &e) { return __atomic_load_n(&e.changed, __ATOMIC_SEQ_CST) != 0; }
 
@@ -115,7 +125,7 @@ void FlagWhere(Pred pred) {
       any = true;
     }
   }
-  if (any) SetAnyChanged(1);
+  if (any) RaiseAnyChanged();
 }
 
 }  // namespace
@@ -160,6 +170,10 @@ PANEL_EXTERN_C PANEL_API int FreeWidgetAddrMap(void) {
   return 0;
 }
 
+PANEL_EXTERN_C PANEL_API void SetWidgetChangeWaker(WidgetChangeWaker waker) {
+  g_waker.store(waker, std::memory_order_release);
+}
+
 PANEL_EXTERN_C PANEL_API void SetWidgetAddrFlags(HmiAddress addr) {
   AddrMap *m = g_map.get();
   if (!m) return;
@@ -169,7 +183,7 @@ PANEL_EXTERN_C PANEL_API void SetWidgetAddrFlags(HmiAddress addr) {
     MarkChanged(*m, it->second);
     any = true;
   }
-  if (any) SetAnyChanged(1);
+  if (any) RaiseAnyChanged();
 }
 
 void SetWidgetAddrFlagsRange(HmiAddress first, HmiAddress last) {
@@ -181,7 +195,7 @@ void SetWidgetAddrFlagsRange(HmiAddress first, HmiAddress last) {
     MarkChanged(*m, it->second);
     any = true;
   }
-  if (any) SetAnyChanged(1);
+  if (any) RaiseAnyChanged();
 }
 
 PANEL_EXTERN_C PANEL_API void SetWidgetAddrFlags2(int db) {

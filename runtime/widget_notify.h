@@ -34,6 +34,13 @@ PANEL_API extern WidgetAddrEntry *g_widgetlist; /* null without a map */
 PANEL_API extern int g_widgetnum;               /* entries in g_widgetlist */
 PANEL_API extern int g_widgetChanged;           /* some flag may be set (atomic) */
 
+/* Called on the writer's thread when a register change flags a widget while
+ * no change was pending: a host whose GUI thread sleeps until work is due
+ * wakes it here (it must only do what other threads may, e.g. post a
+ * message). Null: none. */
+typedef void (*WidgetChangeWaker)(void);
+PANEL_API void SetWidgetChangeWaker(WidgetChangeWaker waker);
+
 PANEL_API int LoadWidgetAddrMap(void);
 PANEL_API int FreeWidgetAddrMap(void);
 PANEL_API void SetWidgetAddrFlags(HmiAddress addr);

@@ -26,6 +26,7 @@ PACKAGES=(
   qml-module-qtqml qml-module-qtmultimedia qml-module-qt-labs-folderlistmodel
   # independent oracles used by the tests
   mosquitto mosquitto-clients mbpoll python3-pymodbus python3-openpyxl
+  xvfb x11-utils libx11-dev  # the simulator's window, captured under a virtual X server
   qpdf zbar-tools libc-bin lintian
 )
 

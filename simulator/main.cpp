@@ -2,18 +2,26 @@
 //
 //   panelsim [options] PROJECT_DIR
 //
-// Start: lay the project out under a scratch root (or --root), then
-// SDL_InitDC, PanelcoreInit, InitPanelWidgets; create the main window of the
-// current page and one widget window per element (its first additional-data
-// word is the element handle); run the message loop. Stop: destroy the
-// windows, PanelWidgetsCleanUp, PanelcoreCleanUp, SDL_UnInitDC.
+// Start: check the whole project (stop with FILE:LINE messages on any
+// problem), lay it out under a scratch root (or --root), then SDL_InitDC,
+// PanelcoreInit, InitPanelWidgets; create the main window of the first page
+// and one widget window per element (its first additional-data word is the
+// element handle); run the message loop. Stop: destroy the windows,
+// PanelWidgetsCleanUp, PanelcoreCleanUp, SDL_UnInitDC.
 //
-// Owns the process: options, the scratch root, the loop and the order of
-// start and stop. Shell commands of the runtime (power, reboot, maintenance)
-// are printed through the command hook and never executed.
+// Owns the process: options, the scratch root, the loop, the session clock
+// and the order of start and stop. Timed work (session steps, screenshots,
+// the end of --run-for, a stop of the runtime) runs from the message hook as
+// well as from the main loop, so it goes on inside the modal loop of a
+// dialog. Shell commands of the runtime (power, reboot, maintenance) are
+// printed through the command hook and never executed.
 #include <SDL.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -23,111 +31,159 @@
 #include <vector>
 
 #include "runtime/modbus_server.h"
+#include "runtime/page_dialogs.h"
 #include "runtime/panelcore.h"
 #include "runtime/platform/seams.h"
 #include "runtime/registers.h"
 #include "runtime/widget_notify.h"
+#include "runtime/work_thread.h"
+#include "simulator/image_compare.h"
 #include "simulator/page_model.h"
 #include "simulator/page_script.h"
+#include "simulator/page_view.h"
 #include "simulator/png_writer.h"
+#include "simulator/project_check.h"
 #include "simulator/project_layout.h"
+#include "simulator/session.h"
 #include "widgets/widget_framework.h"
-#include "windowing/sdl_bitmap.h"
+#include "windowing/controls/sdl_controls.h"
 #include "windowing/sdl_dc.h"
-#include "windowing/sdl_font.h"
+#include "windowing/sdl_idle.h"
 #include "windowing/sdl_msgqueue.h"
 #include "windowing/sdl_screen.h"
 #include "windowing/sdl_window.h"
 
 namespace fs = std::filesystem;
-using panelsim::SimElement;
 using panelsim::SimPage;
 
 namespace {
 
 constexpr int kMsgSwitchPage = 0x8180;  // posted to the main window: wp = page
-constexpr int kTapHoldMs = 60;          // press-to-release time of an injected tap
+constexpr int kMsgShowDialog = 0x8181;  // posted to the main window: wp = page
+constexpr int kMsgWake = 0x8182;        // posted by a register change: only wakes the loop
+// Longest sleep of an idle loop. Register changes, messages, timers and
+// session steps end it early; with a window, X events are looked at this
+// often.
+constexpr int kIdleSliceMs = 500;
+constexpr int kIdleSliceWindowMs = 20;
+constexpr int kShotSettleMs = 500;      // longest wait for a finished frame before a screenshot
+constexpr int kPortWaitMs = 5000;       // longest wait for the Modbus server to listen
+constexpr int kRepresentMs = 1000;      // with a window: the screen is pushed again this often (uncovered parts)
 
-struct Tap {
-  int x, y;
-  unsigned atMs;
-  bool pressed = false, released = false;
-};
+// Exit statuses.
+constexpr int kExitBroken = 1;    // broken project or failed start
+constexpr int kExitOptions = 2;   // bad options
+constexpr int kExitMismatch = 3;  // a screenshot differs from its reference
 
 struct Options {
   std::string project;
   std::string root;
   bool headless = false;
+  bool check = false;
   long runForMs = -1;
   std::string screenshot;
-  std::vector<Tap> taps;
+  std::string expect;
+  panelsim::Tolerance tolerance;
+  panelsim::Session session;
   int modbusPort = 1502;
 };
 
 struct Sim {
   std::vector<std::unique_ptr<SimPage>> pages;
-  SimPage *current = nullptr;
   HSDLWND main = 0;
-  int fontFamily = -1;
-  std::vector<HSDLFONT> fonts;             // fonts of element styles
-  std::vector<HSDLWND> widgets;            // widget windows of the current page
-  bool quit = false;
+  panelsim::PageView mainView;
+  Options *opt = nullptr;
+  uint64_t startMs = 0;
+  bool quitRequested = false;  // --run-for over, session end, runtime stopped
+  bool quit = false;           // the loops end (after the end screenshot)
+  bool headless = true;
+  bool runtimeSeen = false;  // the work thread was seen running
+  int exitCode = 0;
+  std::vector<panelsim::SessionStep> pendingShots;
+  uint64_t shotsDueSince = 0;
+  bool framePending = true;   // with a window: a frame was being painted at the last look
+  uint64_t presentedMs = 0;   // with a window: when the screen was last pushed to it
+  bool finalShotTaken = false;
 } g;
 
 void Usage(FILE *f) {
   fprintf(f,
           "usage: panelsim [options] PROJECT_DIR\n"
+          "  --check            check the project (every problem as FILE:LINE: message) and exit\n"
           "  --root DIR         lay the project out under DIR (default: a scratch folder, removed at exit)\n"
           "  --headless         no window (SDL dummy driver); the default without DISPLAY\n"
           "  --run-for MS       exit after MS milliseconds\n"
           "  --screenshot FILE  write the screen as PNG to FILE when exiting\n"
-          "  --tap X,Y@MS       touch (press and release) at X,Y after MS milliseconds; repeatable\n"
+          "  --expect REF.png   compare the --screenshot with REF.png; exit 3 and write FILE.diff.png when they differ\n"
+          "  --tolerance C[,N]  colour channel difference C still equal, N pixels may differ (default 0,0)\n"
+          "  --tap X,Y@MS       touch (press, release 60 ms later) at X,Y after MS milliseconds; repeatable\n"
+          "  --press X,Y@MS / --release X,Y@MS / --hold X,Y@MS+DUR / --drag X1,Y1:X2,Y2@MS[+DUR]\n"
+          "  --set ADDR=VALUE@MS  write a register     --shot FILE@MS  screenshot at MS\n"
+          "  --session FILE     timed steps from FILE (docs/PAGES.md)\n"
           "  --modbus-port N    Modbus TCP port on 127.0.0.1 (default 1502, 0 = any free port)\n");
 }
 
 bool ParseOptions(int argc, char **argv, Options *o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    auto next = [&](const char *what) -> const char * {
+    auto next = [&]() -> const char * {
       if (i + 1 >= argc) {
-        fprintf(stderr, "panelsim: %s needs a value\n", what);
+        fprintf(stderr, "panelsim: %s needs a value\n", a.c_str());
         return nullptr;
       }
       return argv[++i];
     };
+    std::string error;
     if (a == "--help" || a == "-h") {
       Usage(stdout);
       exit(0);
     } else if (a == "--headless") {
       o->headless = true;
-    } else if (a == "--root") {
-      const char *v = next("--root");
+    } else if (a == "--check") {
+      o->check = true;
+    } else if (a == "--root" || a == "--screenshot" || a == "--expect") {
+      const char *v = next();
       if (!v) return false;
-      o->root = v;
+      (a == "--root" ? o->root : a == "--screenshot" ? o->screenshot : o->expect) = v;
     } else if (a == "--run-for") {
-      const char *v = next("--run-for");
-      char *end = nullptr;
-      if (!v || (o->runForMs = strtol(v, &end, 10), *end != '\0') || o->runForMs < 0) {
+      const char *v = next();
+      long ms = -1;
+      if (!v || !panelsim::ParseNumber(v, &ms) || ms < 0) {
         fprintf(stderr, "panelsim: --run-for needs milliseconds\n");
         return false;
       }
-    } else if (a == "--screenshot") {
-      const char *v = next("--screenshot");
-      if (!v) return false;
-      o->screenshot = v;
-    } else if (a == "--tap") {
-      const char *v = next("--tap");
-      Tap t{};
-      if (!v || sscanf(v, "%d,%d@%u", &t.x, &t.y, &t.atMs) != 3 || t.x < 0 || t.y < 0) {
-        fprintf(stderr, "panelsim: --tap needs X,Y@MS\n");
+      o->runForMs = ms;
+    } else if (a == "--tolerance") {
+      const char *v = next();
+      int c = -1;
+      long n = 0;
+      char extra = 0;
+      const int got = v ? sscanf(v, "%d,%ld%c", &c, &n, &extra) : 0;
+      if ((got != 1 && got != 2) || c < 0 || c > 255 || n < 0) {
+        fprintf(stderr, "panelsim: --tolerance needs CHANNEL[,PIXELS]\n");
         return false;
       }
-      o->taps.push_back(t);
+      o->tolerance.channel = c;
+      o->tolerance.pixels = n;
+    } else if (a == "--tap" || a == "--press" || a == "--release" || a == "--hold" || a == "--drag" ||
+               a == "--set" || a == "--shot") {
+      const char *v = next();
+      if (!v) return false;
+      if (!o->session.AddOption(a, v, &error)) {
+        fprintf(stderr, "panelsim: %s\n", error.c_str());
+        return false;
+      }
+    } else if (a == "--session") {
+      const char *v = next();
+      if (!v) return false;
+      if (!o->session.AddFile(v, &error)) {
+        fprintf(stderr, "panelsim: %s\n", error.c_str());
+        return false;
+      }
     } else if (a == "--modbus-port") {
-      const char *v = next("--modbus-port");
-      char *end = nullptr;
-      long p = v ? strtol(v, &end, 10) : -1;
-      if (!v || *end != '\0' || p < 0 || p > 65535) {
+      const char *v = next();
+      long p = -1;
+      if (!v || !panelsim::ParseNumber(v, &p) || p < 0 || p > 65535) {
         fprintf(stderr, "panelsim: --modbus-port needs a port number 0-65535\n");
         return false;
       }
@@ -144,6 +200,10 @@ bool ParseOptions(int argc, char **argv, Options *o) {
   }
   if (o->project.empty()) {
     Usage(stderr);
+    return false;
+  }
+  if (!o->expect.empty() && o->screenshot.empty()) {
+    fprintf(stderr, "panelsim: --expect needs --screenshot\n");
     return false;
   }
   return true;
@@ -178,145 +238,257 @@ std::string ExeResourceDir() {
   return (fs::path(std::string(buf, static_cast<size_t>(n))).parent_path().parent_path() / "share/VID_AR").string();
 }
 
-HSDLFONT FontOfSize(int points) {
-  if (g.fontFamily < 0 || points <= 0) return 0;
-  HSDLFONT f = SDL_CreateFont(g.fontFamily, points, 0, 0);
-  if (f) g.fonts.push_back(f);
-  return f;
+// A fixed port that another program holds is an error before anything
+// starts (the server would only retry and warn).
+bool PortFree(int port, std::string *error) {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return true;
+  int one = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);  // as the server binds
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  const bool ok = bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && listen(s, 1) == 0;
+  if (!ok) *error = strerror(errno);
+  close(s);
+  return ok;
 }
 
-void DrawLabel(HSDLDC hdc, const panelsim::PageDecor &d) {
-  HSDLFONT f = FontOfSize(d.points);
-  if (!f) return;
-  SDL_Color c{static_cast<Uint8>(d.color >> 16), static_cast<Uint8>(d.color >> 8), static_cast<Uint8>(d.color), 255};
-  HSDLBITMAP bmp = SDL_CreateTextBitmap(f, d.text.c_str(), c);
-  if (bmp) {
-    SDL_DrawBitmap(hdc, bmp, d.x, d.y, SDL_GetBitmapWidth(bmp), SDL_GetBitmapHeight(bmp));
-    SDL_UnLoadBitmap(bmp);
-  }
-}
+uint64_t Elapsed() { return PanelMonotonicMs() - g.startMs; }
 
-void PaintPage(HSDLWND hwnd) {
-  HSDLDC hdc = SDL_BeginPaint(hwnd);
-  if (!hdc) return;
-  if (g.current) {
-    SetBrushColor(hdc, 0xFF000000u | g.current->background);
-    SDL_FillBox(hdc, 0, 0, g.current->width - 1, g.current->height - 1);
-    for (const auto &d : g.current->decor) {
-      if (d.label) continue;
-      SetBrushColor(hdc, 0xFF000000u | d.color);
-      SDL_FillBox(hdc, d.x, d.y, d.x + d.w - 1, d.y + d.h - 1);
-    }
-    for (const auto &d : g.current->decor)
-      if (d.label) DrawLabel(hdc, d);
-  }
-  SDL_EndPaint(hdc, hwnd);
+void ShowPage(int number) {
+  SimPage *page = panelsim::HostPageByNumber(number);
+  if (!page) return;
+  SetCurrentHMIPage(number);
+  const int created = panelsim::FillPageView(&g.mainView, page, g.main);
+  printf("panelsim: page %d \"%s\": %d widget windows\n", number, page->title.c_str(), created);
 }
-
-void ShowPage(int number);
 
 SDL_LRESULT MainProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   switch (msgid) {
     case MSG_HMI_GETVIEW:
       if (wp) *reinterpret_cast<HSDLWND *>(wp) = hwnd;
       return 0;
-    case SDL_MSG_PAINT:
-      PaintPage(hwnd);
+    case SDL_MSG_PAINT: {
+      HSDLDC hdc = SDL_BeginPaint(hwnd);
+      if (hdc) {
+        if (g.mainView.page) panelsim::PaintPageDecor(hdc, *g.mainView.page);
+        SDL_EndPaint(hdc, hwnd);
+      }
       return 0;
+    }
     case SDL_MSG_ERASEBKGND:
       return 0;
     case kMsgSwitchPage:
       ShowPage(static_cast<int>(wp));
+      return 0;
+    case kMsgShowDialog:
+      displayDialog(static_cast<int>(wp));
+      return 0;
+    case kMsgWake:
       return 0;
     default:
       return SDL_DefaultMainProc(hwnd, msgid, wp, lp);
   }
 }
 
-void DestroyWidgets() {
-  for (HSDLWND w : g.widgets)
-    if (SDL_CheckHandleValidate(w)) SDL_DestoryWindow(w);
-  g.widgets.clear();
-  CheckDestoryList();
-}
-
-// One widget window per element of the page, the element handle as its first
-// additional-data word.
-void ShowPage(int number) {
-  SimPage *page = panelsim::HostPageByNumber(number);
-  if (!page) return;
-  DestroyWidgets();
-  g.current = page;
-  SetCurrentHMIPage(number);
-  int created = 0;
-  for (auto &w : page->widgets) {
-    w->fontRecord.font = static_cast<uintptr_t>(FontOfSize(w->fontPoints));
-    SDL_Rect rc{static_cast<Sint16>(w->x), static_cast<Sint16>(w->y), static_cast<Uint16>(w->w),
-                static_cast<Uint16>(w->h)};
-    HSDLWND h = SDL_CreateControl(w->name.c_str(), "", SDL_WS_VISIBLE, 0, g.main, w->ctrlId, &rc,
-                                  panelsim::Handle(w.get()));
-    if (!h) {
-      fprintf(stderr, "\nWarning: %s:%d: no widget class \"%s\"; element skipped\n", page->file.c_str(), w->line,
-              w->name.c_str());
-      continue;
-    }
-    g.widgets.push_back(h);
-    ++created;
-  }
-  SDL_InvalidateRect(g.main, nullptr, 1);
-  printf("panelsim: page %d \"%s\": %d widget windows\n", number, page->title.c_str(), created);
-  fflush(stdout);
+// Any thread: a register change flagged a widget.
+void WakeOnChange() {
+  if (g.main) SDL_PostMessage(g.main, kMsgWake, 0, 0);
 }
 
 void OnSwitchPage(int page) { SDL_PostMessage(g.main, kMsgSwitchPage, static_cast<SDL_WPARAM>(page), 0); }
-void OnShowDialog(int page) {
-  printf("panelsim: page %d opened as a dialog is shown as a page in the simulator\n", page);
-  OnSwitchPage(page);
-}
+void OnShowDialog(int page) { SDL_PostMessage(g.main, kMsgShowDialog, static_cast<SDL_WPARAM>(page), 0); }
 
-void PushButton(Uint8 type, int x, int y) {
+void PushPointer(Uint8 type, int x, int y) {
   SDL_Event ev{};
   ev.type = type;
-  ev.button.type = type;
-  ev.button.button = SDL_BUTTON_LEFT;
-  ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  ev.button.x = static_cast<Uint16>(x);
-  ev.button.y = static_cast<Uint16>(y);
+  if (type == SDL_MOUSEMOTION) {
+    ev.motion.type = type;
+    ev.motion.state = SDL_BUTTON(SDL_BUTTON_LEFT);
+    ev.motion.x = static_cast<Uint16>(x);
+    ev.motion.y = static_cast<Uint16>(y);
+  } else {
+    ev.button.type = type;
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.x = static_cast<Uint16>(x);
+    ev.button.y = static_cast<Uint16>(y);
+  }
   SDL_PushEvent(&ev);
 }
 
-void RunLoop(const Options &o, std::vector<Tap> &taps) {
-  const uint64_t start = PanelMonotonicMs();
+// Writes the screen to file; with a reference, compares and counts a mismatch.
+void TakeShot(const panelsim::SessionStep &shot) {
+  std::string error;
+  SDL_Surface *screen = SDL_GetScreenSurface();
+  if (!screen || panelsim::WriteSurfacePng(screen, shot.file, &error) != 0) {
+    fprintf(stderr, "panelsim: screenshot %s: %s\n", shot.file.c_str(), error.c_str());
+    g.exitCode = kExitBroken;
+    return;
+  }
+  printf("panelsim: screenshot %s at %llu ms\n", shot.file.c_str(), static_cast<unsigned long long>(Elapsed()));
+  if (shot.ref.empty()) return;
+  const std::string diff = panelsim::DiffFileFor(shot.file);
+  const panelsim::CompareResult r = panelsim::CompareWithReference(screen, shot.ref, g.opt->tolerance, diff, &error);
+  if (r.Match(g.opt->tolerance)) {
+    printf("panelsim: %s matches %s (%ld pixels differ, largest channel difference %d)\n", shot.file.c_str(),
+           shot.ref.c_str(), r.differing, r.worst);
+    return;
+  }
+  if (!r.loaded || !r.sameSize)
+    fprintf(stderr, "panelsim: %s does not match: %s\n", shot.file.c_str(), error.c_str());
+  else
+    fprintf(stderr, "panelsim: %s does not match %s: %ld pixels differ (largest channel difference %d); diff in %s\n",
+            shot.file.c_str(), shot.ref.c_str(), r.differing, r.worst, diff.c_str());
+  if (g.exitCode == 0) g.exitCode = kExitMismatch;
+}
+
+// Screenshots wait for a finished frame (no paint pending), at most kShotSettleMs.
+void TakePendingShots(bool force) {
+  if (g.pendingShots.empty()) return;
+  if (!force && SDL_PaintPending() && Elapsed() < g.shotsDueSince + kShotSettleMs) return;
+  for (const auto &s : g.pendingShots) TakeShot(s);
+  g.pendingShots.clear();
+}
+
+// The run ends once the end screenshot (if any) has a finished frame.
+void RequestQuit(const char *why) {
+  if (g.quitRequested) return;
+  g.quitRequested = true;
+  if (why) printf("panelsim: %s\n", why);
+}
+
+// With a window: every finished frame goes to the window (the loop only
+// copies it into SDL's video surface).
+void PresentToWindow(uint64_t t) {
+  if (g.headless) return;
+  const bool pending = SDL_PaintPending() != 0;
+  if ((g.framePending && !pending) || t >= g.presentedMs + kRepresentMs) {
+    SDL_UpdateRect(SDL_GetVideoSurface(), 0, 0, 0, 0);
+    g.presentedMs = t;
+  }
+  g.framePending = pending;
+}
+
+// Timed work of the session clock; called on every turn of any loop.
+void Tick() {
+  const uint64_t t = Elapsed();
+  PresentToWindow(t);
+  for (const panelsim::SessionStep &s : g.opt->session.TakeDue(t)) {
+    switch (s.kind) {
+      case panelsim::SessionStep::kPress: PushPointer(SDL_MOUSEBUTTONDOWN, s.x, s.y); break;
+      case panelsim::SessionStep::kRelease: PushPointer(SDL_MOUSEBUTTONUP, s.x, s.y); break;
+      case panelsim::SessionStep::kMove: PushPointer(SDL_MOUSEMOTION, s.x, s.y); break;
+      case panelsim::SessionStep::kSet: {
+        HmiAddress a = 0;
+        const int bit = strtohmiaddr(s.addr.c_str(), &a);
+        if (SetRegisterRealValue(a, bit, s.value) <= 0)
+          fprintf(stderr, "panelsim: writing %g to %s failed\n", s.value, s.addr.c_str());
+        break;
+      }
+      case panelsim::SessionStep::kShot:
+        if (g.pendingShots.empty()) g.shotsDueSince = t;
+        g.pendingShots.push_back(s);
+        break;
+      case panelsim::SessionStep::kEnd: RequestQuit("session ended"); break;
+    }
+  }
+  TakePendingShots(false);
+  if (g.opt->runForMs >= 0 && t >= static_cast<uint64_t>(g.opt->runForMs)) RequestQuit(nullptr);
+  // A Modbus stop command stops the runtime's work thread: the simulator ends with it.
+  const bool running = PanelWorkThreadRunning() != 0;
+  if (running) g.runtimeSeen = true;
+  if (g.runtimeSeen && !running) RequestQuit("the runtime was stopped; exiting");
+  if (g.quitRequested && !g.quit) {
+    // The end picture is the screen as the run ends, an open dialog included.
+    if (!g.finalShotTaken && !g.opt->screenshot.empty()) {
+      panelsim::SessionStep final;
+      final.file = g.opt->screenshot;
+      final.ref = g.opt->expect;
+      if (g.pendingShots.empty()) g.shotsDueSince = t;
+      g.pendingShots.push_back(final);
+      g.finalShotTaken = true;
+    }
+    TakePendingShots(false);
+    g.quit = g.pendingShots.empty();
+  }
+}
+
+// Installed over the widgets' hook: the same hook, after the timed work.
+// Inside a dialog's modal loop a quit ends that loop too.
+void IdleWait();
+
+int SimMessageHook(HSDLWND window, SDL_MSG *msg) {
+  Tick();
+  if (g_dialogIndex > 0) {  // a dialog's modal loop, which has no idle sleep of its own
+    if (g.quit) {
+      SDL_Event q{};
+      q.type = SDL_QUIT;
+      SDL_PushEvent(&q);
+    } else {
+      IdleWait();
+    }
+  }
+  return HmiMessageHook(window, msg);
+}
+
+// Sleeps until work is due: a session step, the end of the run, a timer or
+// message of the queue, or the next look at register changes and events.
+void IdleWait() {
+  if (g_widgetChanged || !g.pendingShots.empty()) return;
+  uint64_t until = Elapsed() + (g.headless ? kIdleSliceMs : kIdleSliceWindowMs);
+  until = std::min(until, g.opt->session.NextDueMs());
+  if (g.opt->runForMs >= 0) until = std::min(until, static_cast<uint64_t>(g.opt->runForMs));
+  const uint64_t now = Elapsed();
+  if (until > now) SDL_WaitForWork(static_cast<int>(until - now));
+}
+
+void RunLoop() {
   SDL_MSG msg{};
   while (!g.quit) {
-    const uint64_t t = PanelMonotonicMs() - start;
-    if (o.runForMs >= 0 && t >= static_cast<uint64_t>(o.runForMs)) break;
-    for (Tap &tap : taps) {
-      if (!tap.pressed && t >= tap.atMs) {
-        PushButton(SDL_MOUSEBUTTONDOWN, tap.x, tap.y);
-        tap.pressed = true;
-      } else if (tap.pressed && !tap.released && t >= tap.atMs + kTapHoldMs) {
-        PushButton(SDL_MOUSEBUTTONUP, tap.x, tap.y);
-        tap.released = true;
-      }
-    }
     const int r = SDL_GetMessage(g.main, &msg);
     if (r == 0) break;
     if (r > 0) {
       SDL_TranslateMessage(&msg);
       SDL_DisptachMessage(&msg);
-    } else {
-      SDL_Delay(4);
     }
+    Tick();
+    if (r < 0 && !g.quit) IdleWait();
   }
+}
+
+int Stop(int code, const std::string &root, bool scratch) {
+  if (scratch) fs::remove_all(root);
+  return code;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   Options o;
-  if (!ParseOptions(argc, argv, &o)) return 2;
+  if (!ParseOptions(argc, argv, &o)) return kExitOptions;
   setvbuf(stdout, nullptr, _IOLBF, 0);
+  g.opt = &o;
+
+  // ---- Check the whole project; nothing starts for a broken one ----
+  panelsim::Problems problems;
+  g.pages = panelsim::LoadProject(o.project, &problems);
+  if (!problems.Empty() || g.pages.empty()) {
+    problems.Print(stderr);
+    fprintf(stderr, "panelsim: broken project: %zu problem%s\n", problems.Count(), problems.Count() == 1 ? "" : "s");
+    return kExitBroken;
+  }
+  if (o.check) {
+    printf("panelsim: %s: %zu pages, no problems\n", o.project.c_str(), g.pages.size());
+    return 0;
+  }
+  std::string error;
+  if (o.modbusPort != 0 && !PortFree(o.modbusPort, &error)) {
+    fprintf(stderr, "\nError: Modbus TCP port %d on 127.0.0.1 cannot be bound: %s\n", o.modbusPort, error.c_str());
+    return kExitBroken;
+  }
 
   // ---- Lay the project out ----
   bool scratch = false;
@@ -324,19 +496,16 @@ int main(int argc, char **argv) {
     char tmpl[] = "/tmp/panelsim.XXXXXX";
     if (!mkdtemp(tmpl)) {
       perror("panelsim: scratch root");
-      return 1;
+      return kExitBroken;
     }
     o.root = tmpl;
     scratch = true;
   }
   o.root = fs::absolute(o.root).string();
   panelsim::LayoutOptions lo{o.project, o.root, ExeLibDir(argv[0]), ExeResourceDir()};
-  std::string error;
-  g.pages = panelsim::LayOutProject(lo, &error);
-  if (g.pages.empty()) {
-    fprintf(stderr, "panelsim: broken project: %s\n", error.c_str());
-    if (scratch) fs::remove_all(o.root);
-    return 1;
+  if (!panelsim::LayOutProject(lo, g.pages, &error)) {
+    fprintf(stderr, "panelsim: %s\n", error.c_str());
+    return Stop(kExitBroken, o.root, scratch);
   }
   printf("panelsim: project %s laid out under %s (%zu pages)\n", o.project.c_str(), o.root.c_str(), g.pages.size());
   PanelSetRoot(o.root.c_str());
@@ -344,18 +513,19 @@ int main(int argc, char **argv) {
   setenv("PANEL_MODBUS_PORT", std::to_string(o.modbusPort).c_str(), 1);
   const bool headless = o.headless || !getenv("DISPLAY") || !*getenv("DISPLAY");
   if (headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
+  else setenv("PANEL_WINDOW_FRAME", "1", 1);  // a framed window on the desktop
+  g.headless = headless;
   if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
   SimPage *first = g.pages.front().get();
   if (!getenv("PANEL_SCREEN"))
     setenv("PANEL_SCREEN", (std::to_string(first->width) + "x" + std::to_string(first->height) + "x32").c_str(), 1);
 
-  // Scripts before the windows: a broken script is a broken project.
   std::vector<SimPage *> hostPages;
   for (auto &p : g.pages) {
     p->record.scriptContext = panelsim::CreatePageScript(p->scriptFile, &error);
     if (!p->record.scriptContext) {
       fprintf(stderr, "panelsim: broken project: %s\n", error.c_str());
-      return 1;
+      return Stop(kExitBroken, o.root, scratch);
     }
     hostPages.push_back(p.get());
   }
@@ -366,53 +536,58 @@ int main(int argc, char **argv) {
   // ---- Start, in order ----
   if (SDL_InitDC() != 0) {
     fprintf(stderr, "panelsim: SDL_InitDC failed (video driver %s)\n", headless ? "dummy" : "x11");
-    return 1;
+    return Stop(kExitBroken, o.root, scratch);
   }
   int sw = 0, sh = 0, bpp = 0;
   SDL_GetScreenInfo(&sw, &sh, &bpp);
+  if (!headless) SDL_WM_SetCaption(("panelsim - " + first->title).c_str(), "panelsim");
   printf("panelsim: SDL_InitDC: screen %dx%dx%d, %s\n", sw, sh, bpp, headless ? "headless (dummy driver)" : "window on X11");
-  if (SDL_InitFont() == 0) {
-    const std::string font = o.root + "/usr/share/VID_AR/fonts/REFSAN.TTF";
-    g.fontFamily = SDL_LoadFontFamily(SDL_FTTF, 1, "REFSAN", font.c_str());
-  }
+  if (!panelsim::LoadFontFamilies()) fprintf(stderr, "\nWarning: no font family could be loaded; text is not drawn\n");
   if (PanelcoreInit() != 0) fprintf(stderr, "panelsim: PanelcoreInit reported a failure; going on\n");
-  const int port = modbus_tcp_bound_port();
-  printf("panelsim: PanelcoreInit: runtime started; Modbus TCP on 127.0.0.1:%d\n", port > 0 ? port : o.modbusPort);
+  g.runtimeSeen = PanelWorkThreadRunning() != 0;  // a stop from now on ends the simulator
+  int port = 0;
+  for (uint64_t t0 = PanelMonotonicMs(); (port = modbus_tcp_bound_port()) <= 0 && PanelMonotonicMs() - t0 < kPortWaitMs;)
+    SDL_Delay(2);
+  bool started = port > 0;
+  if (!started)
+    fprintf(stderr, "\nError: the Modbus TCP server did not listen on 127.0.0.1:%d within %d ms\n", o.modbusPort,
+            kPortWaitMs);
+  else
+    printf("panelsim: PanelcoreInit: runtime started; Modbus TCP on 127.0.0.1:%d\n", port);
+  InitEbControl();  // the standard controls widgets create (the disabled icon's static control, ...)
   InitPanelWidgets();
+  panelsim::RegisterPageViewClass();
+  SDL_SetMessageHook(SimMessageHook);
   printf("panelsim: InitPanelWidgets: widget classes registered\n");
 
   SDL_Rect rc{0, 0, static_cast<Uint16>(sw), static_cast<Uint16>(sh)};
-  g.main = SDL_CreateMainWindow(first->title.c_str(), MainProc, SDL_WS_VISIBLE, 0, &rc, nullptr);
-  if (!g.main) {
-    fprintf(stderr, "panelsim: the main window could not be created\n");
-  } else {
+  g.main = started ? SDL_CreateMainWindow(first->title.c_str(), MainProc, SDL_WS_VISIBLE, 0, &rc, nullptr) : 0;
+  if (started && !g.main) fprintf(stderr, "panelsim: the main window could not be created\n");
+  if (g.main) {
     ShowPage(first->number);
     printf("panelsim: running%s\n", o.runForMs >= 0 ? (" for " + std::to_string(o.runForMs) + " ms").c_str() : "");
-    RunLoop(o, o.taps);
+    g.startMs = PanelMonotonicMs();
+    SetWidgetChangeWaker(WakeOnChange);
+    RunLoop();
+    SetWidgetChangeWaker(nullptr);
+    RequestQuit(nullptr);  // the loop may also end by a quit event (window closed)
+    Tick();
+    TakePendingShots(true);
   }
-
-  int rcExit = 0;
-  if (!o.screenshot.empty()) {
-    if (panelsim::WriteSurfacePng(SDL_GetScreenSurface(), o.screenshot, &error) == 0)
-      printf("panelsim: screenshot %s\n", o.screenshot.c_str());
-    else {
-      fprintf(stderr, "panelsim: screenshot: %s\n", error.c_str());
-      rcExit = 1;
-    }
-  }
+  int rcExit = g.main ? g.exitCode : kExitBroken;
 
   // ---- Stop, in order ----
-  DestroyWidgets();
+  panelsim::ClearPageView(&g.mainView);
   if (g.main && SDL_CheckHandleValidate(g.main)) SDL_DestoryWindow(g.main);
   CheckDestoryList();
-  for (HSDLFONT f : g.fonts) SDL_DeleteFont(f);
-  g.fonts.clear();
+  SDL_SetMessageHook(HmiMessageHook);
+  panelsim::UnregisterPageViewClass();
   PanelWidgetsCleanUp();
+  EbControlCleanUp();
   PanelcoreCleanUp();
-  if (g.fontFamily >= 0) SDL_UnInitFont();
+  panelsim::ReleaseFonts();
   SDL_UnInitDC();
   for (auto &p : g.pages) panelsim::DestroyPageScript(p->record.scriptContext);
   printf("panelsim: stopped\n");
-  if (scratch) fs::remove_all(o.root);
-  return rcExit;
+  return Stop(rcExit, o.root, scratch);
 }

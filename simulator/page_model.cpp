@@ -16,6 +16,8 @@
 #define HOSTIF_IMPLEMENTATION
 #include "simulator/page_model.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include <sstream>
 
 #include "runtime/registers.h"
+#include "widgets/widget_framework.h"
 #include "windowing/sdl_dc.h"
 #include "windowing/sdl_window.h"
 
@@ -30,6 +33,36 @@ namespace panelsim {
 
 void (*gOnSwitchPage)(int page) = nullptr;
 void (*gOnShowDialog)(int page) = nullptr;
+
+bool ParseNumber(const std::string &s, long *out) {
+  if (s.empty()) return false;
+  char *end = nullptr;
+  *out = strtol(s.c_str(), &end, 0);
+  return end && *end == '\0';
+}
+
+// An address text: "x" and 1-8 hexadecimal digits, or decimal digits, then
+// optionally "." and a bit number 0-31. A local register (device 0) must lie
+// inside the local image.
+bool ParseAddress(const std::string &s, uint32_t *addr, int *bit) {
+  size_t i = 0, digits = 0;
+  const bool hex = !s.empty() && (s[0] == 'x' || s[0] == 'X');
+  if (hex) ++i;
+  while (i < s.size() && (hex ? isxdigit(static_cast<unsigned char>(s[i])) : isdigit(static_cast<unsigned char>(s[i])))) {
+    ++i;
+    ++digits;
+  }
+  if (digits == 0 || (hex && digits > 8)) return false;
+  if (i < s.size()) {
+    if (s[i] != '.' || i + 1 >= s.size() || s.size() - i - 1 > 2) return false;
+    for (size_t k = i + 1; k < s.size(); ++k)
+      if (!isdigit(static_cast<unsigned char>(s[k]))) return false;
+    if (atoi(s.c_str() + i + 1) > 31) return false;
+  }
+  *bit = strtohmiaddr(s.c_str(), addr);
+  if (HmiAddressDevice(*addr) == 0 && HmiAddressOffset(*addr) >= LOCAL_AREA_ELEMENTS) return false;
+  return true;
+}
 
 namespace {
 
@@ -88,37 +121,35 @@ struct Fields {
   }
 };
 
-bool ParseInt(const std::string &s, long *out) {
-  if (s.empty()) return false;
-  char *end = nullptr;
-  *out = strtol(s.c_str(), &end, 0);
-  return end && *end == '\0';
-}
 bool ParseColor(const std::string &s, uint32_t *out) {
   if (s.empty() || s.size() > 8) return false;
   char *end = nullptr;
   *out = static_cast<uint32_t>(strtoul(s.c_str(), &end, 16)) & 0xFFFFFF;
   return end && *end == '\0';
 }
-bool ParseAddr(const std::string &s, uint32_t *addr, int *bit) {
-  if (s.empty()) return false;
-  const char c = s[0];
-  if (!(c == 'x' || c == 'X' || (c >= '0' && c <= '9'))) return false;
-  *bit = strtohmiaddr(s.c_str(), addr);
-  return true;
-}
+// The names each statement takes; anything else is a typing mistake.
+const std::map<std::string, std::vector<std::string>> kKeys = {
+    {"page", {"title", "size", "background"}},
+    {"script", {}},
+    {"box", {"x", "y", "w", "h", "color"}},
+    {"label", {"x", "y", "text", "color", "size"}},
+    {"widget", {"id", "rect", "addr", "bit", "states", "frames", "safe", "safevalue", "font", "color", "bg", "image"}},
+    {"param", {"value", "text"}},
+};
 
+// Reads the statements of one page file. Every bad statement is reported
+// and skipped, so one run shows every problem of the file.
 class Parser {
  public:
-  Parser(const std::string &path, int number) : path_(path) {
+  Parser(const std::string &path, int number, Problems *problems) : path_(path), problems_(problems) {
     page_ = std::make_unique<SimPage>();
     page_->number = number;
     page_->file = path;
   }
 
-  std::unique_ptr<SimPage> Run(std::string *error) {
+  std::unique_ptr<SimPage> Run() {
     std::ifstream in(path_);
-    if (!in) return Fail(error, 0, "cannot open the page file");
+    if (!in) return nullptr;
     std::string line;
     int n = 0;
     bool sawPage = false;
@@ -127,56 +158,80 @@ class Parser {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       std::vector<std::string> words;
       std::string problem;
-      if (!SplitWords(line, &words, &problem)) return Fail(error, n, problem);
+      if (!SplitWords(line, &words, &problem)) {
+        Report(n, problem);
+        continue;
+      }
       if (words.empty()) continue;
-      Fields f;
       const std::string &kw = words[0];
+      auto keys = kKeys.find(kw);
+      if (keys == kKeys.end()) {
+        Report(n, "unknown statement \"" + kw + "\"");
+        continue;
+      }
+      Fields f;
       size_t first = 1;
-      std::string cls;
+      std::string name;
       if (kw == "widget" || kw == "param" || kw == "script") {
-        if (words.size() < 2) return Fail(error, n, "\"" + kw + "\" needs a name");
-        cls = words[1];
+        if (words.size() < 2 || words[1].find('=') != std::string::npos) {
+          Report(n, "\"" + kw + "\" needs a name");
+          continue;
+        }
+        name = words[1];
         first = 2;
       }
-      for (size_t i = first; i < words.size(); ++i) {
-        const size_t eq = words[i].find('=');
-        if (eq == std::string::npos || eq == 0) return Fail(error, n, "expected name=value, found \"" + words[i] + "\"");
-        f.kv[words[i].substr(0, eq)] = words[i].substr(eq + 1);
-      }
-      std::string problem2;
       bool ok = true;
+      for (size_t i = first; i < words.size() && ok; ++i) {
+        const size_t eq = words[i].find('=');
+        if (eq == std::string::npos || eq == 0) {
+          Report(n, "expected name=value, found \"" + words[i] + "\"");
+          ok = false;
+          break;
+        }
+        const std::string key = words[i].substr(0, eq);
+        if (std::find(keys->second.begin(), keys->second.end(), key) == keys->second.end()) {
+          Report(n, "\"" + kw + "\" takes no \"" + key + "\"");
+          ok = false;
+        }
+        f.kv[key] = words[i].substr(eq + 1);
+      }
+      if (!ok) continue;
       if (kw == "page") {
-        ok = Page(f, &problem2);
+        if (sawPage) ok = (problem = "a second \"page\" statement", false);
+        else if (!page_->widgets.empty() || !page_->decor.empty()) ok = (problem = "\"page\" must come first", false);
+        else ok = Page(f, &problem);
         sawPage = true;
       } else if (kw == "script") {
-        page_->scriptFile = cls;
+        page_->scriptFile = name;
+        page_->scriptLine = n;
       } else if (kw == "box" || kw == "label") {
-        ok = Decor(kw == "label", f, &problem2);
+        ok = Decor(kw == "label", f, &problem);
       } else if (kw == "widget") {
-        ok = Widget(cls, f, n, &problem2);
+        ok = Widget(name, f, n, &problem);
       } else if (kw == "param") {
-        ok = Param(cls, f, n, &problem2);
-      } else {
-        ok = false;
-        problem2 = "unknown statement \"" + kw + "\"";
+        ok = Param(name, f, n, &problem);
       }
-      if (!ok) return Fail(error, n, problem2);
+      if (!ok) Report(n, problem);
     }
-    if (!sawPage) return Fail(error, n, "no \"page\" statement");
+    if (!sawPage) Report(n ? 1 : 0, "no \"page\" statement");
+    for (auto &w : page_->widgets)
+      if (w->x < 0 || w->y < 0 || w->x + w->w > page_->width || w->y + w->h > page_->height)
+        Report(w->line, "widget id " + std::to_string(w->ctrlId) + " at " + std::to_string(w->x) + "," +
+                            std::to_string(w->y) + " size " + std::to_string(w->w) + "x" + std::to_string(w->h) +
+                            " lies outside its page (" + std::to_string(page_->width) + "x" +
+                            std::to_string(page_->height) + ")");
     return std::move(page_);
   }
 
  private:
-  std::unique_ptr<SimPage> Fail(std::string *error, int line, const std::string &problem) {
-    if (error) *error = path_ + ":" + std::to_string(line) + ": " + problem;
-    return nullptr;
-  }
+  void Report(int line, const std::string &problem) { problems_->Add(path_, line, problem); }
 
   bool Page(const Fields &f, std::string *problem) {
     page_->title = f.Get("title", "page");
     if (f.Has("size")) {
       int w = 0, h = 0;
-      if (sscanf(f.Get("size").c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 4096 || h > 4096) {
+      char extra = 0;
+      if (sscanf(f.Get("size").c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w <= 0 || h <= 0 || w > 4096 || h > 4096) {
         *problem = "size must be WIDTHxHEIGHT (1-4096), found \"" + f.Get("size") + "\"";
         return false;
       }
@@ -184,45 +239,52 @@ class Parser {
       page_->height = h;
     }
     if (f.Has("background") && !ParseColor(f.Get("background"), &page_->background)) {
-      *problem = "background must be a colour RRGGBB";
+      *problem = "background must be a colour RRGGBB, found \"" + f.Get("background") + "\"";
       return false;
     }
     return true;
   }
 
-  bool Rect(const Fields &f, int *x, int *y, int *w, int *h, std::string *problem) {
-    long v[4];
-    const char *names[4] = {"x", "y", "w", "h"};
-    for (int i = 0; i < 4; ++i) {
-      if (!ParseInt(f.Get(names[i]), &v[i])) {
-        *problem = std::string("\"") + names[i] + "\" must be a number";
-        return false;
-      }
+  bool Number(const Fields &f, const char *name, long *v, std::string *problem) {
+    if (!ParseNumber(f.Get(name), v)) {
+      *problem = std::string("\"") + name + "\" must be a number, found \"" + f.Get(name) + "\"";
+      return false;
     }
-    *x = static_cast<int>(v[0]);
-    *y = static_cast<int>(v[1]);
-    *w = static_cast<int>(v[2]);
-    *h = static_cast<int>(v[3]);
     return true;
   }
 
   bool Decor(bool label, const Fields &f, std::string *problem) {
     PageDecor d;
     d.label = label;
+    long v[4] = {0, 0, 0, 0};
+    const char *names[4] = {"x", "y", "w", "h"};
+    for (int i = 0; i < (label ? 2 : 4); ++i)
+      if (!Number(f, names[i], &v[i], problem)) return false;
+    d.x = static_cast<int>(v[0]);
+    d.y = static_cast<int>(v[1]);
+    d.w = static_cast<int>(v[2]);
+    d.h = static_cast<int>(v[3]);
     if (label) {
-      long v = 0;
-      if (!ParseInt(f.Get("x"), &v)) return (*problem = "\"x\" must be a number", false);
-      d.x = static_cast<int>(v);
-      if (!ParseInt(f.Get("y"), &v)) return (*problem = "\"y\" must be a number", false);
-      d.y = static_cast<int>(v);
       d.text = f.Get("text");
-      if (f.Has("size") && ParseInt(f.Get("size"), &v) && v > 0) d.points = static_cast<int>(v);
       d.color = 0xFFFFFF;
-    } else if (!Rect(f, &d.x, &d.y, &d.w, &d.h, problem)) {
+      long size = 0;
+      if (f.Has("size")) {
+        if (!Number(f, "size", &size, problem)) return false;
+        if (size <= 0 || size > 200) return (*problem = "size must be a point size 1-200", false);
+        d.points = static_cast<int>(size);
+      }
+    }
+    if (f.Has("color") && !ParseColor(f.Get("color"), &d.color))
+      return (*problem = "color must be RRGGBB, found \"" + f.Get("color") + "\"", false);
+    page_->decor.push_back(d);
+    return true;
+  }
+
+  bool Address(const Fields &f, const char *name, uint32_t *addr, int *bit, std::string *problem) {
+    if (!ParseAddress(f.Get(name), addr, bit)) {
+      *problem = std::string(name) + " \"" + f.Get(name) + "\" is not a register address";
       return false;
     }
-    if (f.Has("color") && !ParseColor(f.Get("color"), &d.color)) return (*problem = "color must be RRGGBB", false);
-    page_->decor.push_back(d);
     return true;
   }
 
@@ -234,48 +296,63 @@ class Parser {
     e->record.page = &page_->record;
     e->record.bitIndex = -1;
     long v = 0;
-    if (!ParseInt(f.Get("id"), &v) || v <= 0) return (*problem = "widget needs id=N (N > 0)", false);
+    if (!HmiWidgetFollowedParams(cls.c_str())) return (*problem = "unknown widget class \"" + cls + "\"", false);
+    if (!ParseNumber(f.Get("id"), &v) || v <= 0) return (*problem = "widget needs id=N (N > 0)", false);
     e->ctrlId = static_cast<int>(v);
     for (auto &other : page_->widgets)
-      if (other->ctrlId == e->ctrlId) return (*problem = "id " + std::to_string(v) + " is used twice", false);
-    if (sscanf(f.Get("rect").c_str(), "%d,%d,%d,%d", &e->x, &e->y, &e->w, &e->h) != 4 || e->w <= 0 || e->h <= 0)
-      return (*problem = "widget needs rect=X,Y,W,H with W and H above 0", false);
+      if (other->ctrlId == e->ctrlId)
+        return (*problem = "id " + std::to_string(v) + " is used twice (first on line " + std::to_string(other->line) +
+                           ")",
+                false);
+    char extra = 0;
+    if (sscanf(f.Get("rect").c_str(), "%d,%d,%d,%d%c", &e->x, &e->y, &e->w, &e->h, &extra) != 4 || e->w <= 0 ||
+        e->h <= 0)
+      return (*problem = "widget needs rect=X,Y,W,H with W and H above 0, found \"" + f.Get("rect") + "\"", false);
     if (f.Has("addr")) {
       int bit = -1;
-      if (!ParseAddr(f.Get("addr"), &e->record.regAddr, &bit))
-        return (*problem = "addr \"" + f.Get("addr") + "\" is not a register address", false);
+      if (!Address(f, "addr", &e->record.regAddr, &bit, problem)) return false;
       e->record.bitIndex = static_cast<int16_t>(bit);
     }
     if (f.Has("bit")) {
-      if (!ParseInt(f.Get("bit"), &v) || v < -1 || v > 31) return (*problem = "bit must be -1..31", false);
+      if (!Number(f, "bit", &v, problem)) return false;
+      if (v < -1 || v > 31) return (*problem = "bit must be -1..31", false);
       e->record.bitIndex = static_cast<int16_t>(v);
     }
     if (f.Has("states")) {
-      if (!ParseInt(f.Get("states"), &v) || v < 0 || v > 255) return (*problem = "states must be 0..255", false);
+      if (!Number(f, "states", &v, problem)) return false;
+      if (v < 0 || v > 255) return (*problem = "states must be 0..255", false);
       e->record.stateNum = static_cast<int16_t>(v);
     }
     if (f.Has("frames")) {
-      if (!ParseInt(f.Get("frames"), &v) || v < 0 || v > 255) return (*problem = "frames must be 0..255", false);
+      if (!Number(f, "frames", &v, problem)) return false;
+      if (v < 0 || v > 255) return (*problem = "frames must be 0..255", false);
       e->record.frameNum = static_cast<int16_t>(v);
     }
     if (f.Has("safe")) {
       int bit = -1;
-      if (!ParseAddr(f.Get("safe"), &e->record.safeAddr, &bit)) return (*problem = "safe is not a register address", false);
+      if (!Address(f, "safe", &e->record.safeAddr, &bit, problem)) return false;
     }
-    if (f.Has("safevalue") && ParseInt(f.Get("safevalue"), &v)) e->record.safeValue = static_cast<int16_t>(v);
+    if (f.Has("safevalue")) {
+      if (!Number(f, "safevalue", &v, problem)) return false;
+      if (v < -32768 || v > 32767) return (*problem = "safevalue must be -32768..32767", false);
+      e->record.safeValue = static_cast<int16_t>(v);
+    }
     e->record.style = &e->style;
     if (f.Has("font") || f.Has("color")) {
       e->style.fontRecord = &e->fontRecord;
       e->fontRecord.textColor = 0xFFFFFF;
       if (f.Has("color") && !ParseColor(f.Get("color"), &e->fontRecord.textColor))
-        return (*problem = "color must be RRGGBB", false);
-      if (f.Has("font") && (!ParseInt(f.Get("font"), &v) || v <= 0 || v > 200))
-        return (*problem = "font must be a point size 1-200", false);
+        return (*problem = "color must be RRGGBB, found \"" + f.Get("color") + "\"", false);
+      if (f.Has("font")) {
+        if (!Number(f, "font", &v, problem)) return false;
+        if (v <= 0 || v > 200) return (*problem = "font must be a point size 1-200", false);
+      }
       e->fontPoints = f.Has("font") ? static_cast<int>(v) : 0;
     }
     if (f.Has("bg")) {
       e->style.background = &e->background;
-      if (!ParseColor(f.Get("bg"), &e->background.color)) return (*problem = "bg must be RRGGBB", false);
+      if (!ParseColor(f.Get("bg"), &e->background.color))
+        return (*problem = "bg must be RRGGBB, found \"" + f.Get("bg") + "\"", false);
     }
     e->customImage = f.Get("image");
     page_->widgets.push_back(std::move(e));
@@ -294,24 +371,44 @@ class Parser {
     p->value = f.Get("value");
     p->hasText = f.Has("text");
     p->text = f.Get("text");
-    page_->widgets.back()->params.push_back(std::move(p));
+    SimElement *widget = page_->widgets.back().get();
+    // Parameters the class follows as addresses must be addresses.
+    if (p->hasValue)
+      for (const HmiFollowedParam *fp = HmiWidgetFollowedParams(widget->name.c_str()); fp && fp->name; ++fp) {
+        uint32_t a = 0;
+        int bit = -1;
+        if (name == fp->name && !ParseAddress(p->value, &a, &bit))
+          return (*problem = name + " \"" + p->value + "\" is not a register address", false);
+      }
+    widget->params.push_back(std::move(p));
     return true;
   }
 
   std::string path_;
+  Problems *problems_;
   std::unique_ptr<SimPage> page_;
 };
 
 }  // namespace
 
-std::unique_ptr<SimPage> LoadPageFile(const std::string &path, int number, std::string *error) {
-  return Parser(path, number).Run(error);
+std::unique_ptr<SimPage> LoadPageFile(const std::string &path, int number, Problems *problems) {
+  return Parser(path, number, problems).Run();
 }
 
 void SetHostPages(std::vector<SimPage *> pages) { g_pages = std::move(pages); }
 SimPage *HostPageByNumber(int number) {
   for (SimPage *p : g_pages)
     if (p->number == number) return p;
+  return nullptr;
+}
+SimPage *HostPageByPath(const std::string &indexPath) {
+  for (SimPage *p : g_pages)
+    if (p->indexPath == indexPath) return p;
+  return nullptr;
+}
+SimPage *HostPageOfRecord(const HostPage *record) {
+  for (SimPage *p : g_pages)
+    if (&p->record == record) return p;
   return nullptr;
 }
 int HostCurrentPage() { return g_current; }
@@ -346,9 +443,7 @@ PANEL_EXTERN_C const char *GetDOMNodeTextChild(HtmlElement *element) {
 PANEL_EXTERN_C void DrawNodeBkgByParent(uintptr_t hdc, HtmlElement *element) {
   SimElement *e = panelsim::Owner(element);
   if (!e || !hdc || !element->page) return;
-  panelsim::SimPage *page = nullptr;
-  for (int n = 1; (page = panelsim::HostPageByNumber(n)) != nullptr; ++n)
-    if (&page->record == element->page) break;
+  panelsim::SimPage *page = panelsim::HostPageOfRecord(element->page);
   if (!page) return;
   SetBrushColor(hdc, 0xFF000000u | page->background);
   SDL_FillBox(hdc, 0, 0, e->w - 1, e->h - 1);

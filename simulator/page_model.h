@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hostif/host_page_engine.h"
+#include "simulator/problems.h"
 
 namespace panelsim {
 
@@ -50,13 +51,23 @@ struct SimPage {
   int width = 800, height = 480;                // page size
   uint32_t background = 0x202830;               // page colour 0xRRGGBB
   std::string scriptFile;                       // page script, "" none
+  int scriptLine = 0;                           // line of the "script" statement
+  std::string indexPath;                        // path as the project index names it
+  bool hasRect = false;                         // the index gives its rectangle (needed to show it as a dialog)
   std::vector<PageDecor> decor;                 // boxes and labels
   std::vector<std::unique_ptr<SimElement>> widgets;  // widget elements
 };
 
-// Reads one page file. On failure returns null and sets error to
-// "<file>:<line>: <problem>".
-std::unique_ptr<SimPage> LoadPageFile(const std::string &path, int number, std::string *error);
+// Reads one page file, adding every problem found to problems. Null only
+// when the file cannot be opened (the caller reports that where the file is
+// named).
+std::unique_ptr<SimPage> LoadPageFile(const std::string &path, int number, Problems *problems);
+
+// A whole number (decimal, or 0x hexadecimal).
+bool ParseNumber(const std::string &s, long *out);
+// A register address text ("x30005", "x10000.3", "12"); false when the text
+// is no address or names a local register outside the local image.
+bool ParseAddress(const std::string &s, uint32_t *addr, int *bit);
 
 // The element record of a widget handed to the window system.
 inline HtmlElement *Handle(SimElement *e) { return &e->record; }
@@ -64,6 +75,8 @@ inline HtmlElement *Handle(SimElement *e) { return &e->record; }
 // Pages the host operations answer from, and the page made current by switchToPage.
 void SetHostPages(std::vector<SimPage *> pages);
 SimPage *HostPageByNumber(int number);
+SimPage *HostPageByPath(const std::string &indexPath);  // as the project index names the page
+SimPage *HostPageOfRecord(const HostPage *record);
 int HostCurrentPage();
 // Called by switchToPage / showDlgByMainWindow on the GUI thread; set by main.
 extern void (*gOnSwitchPage)(int page);

@@ -98,6 +98,32 @@ void *CreatePageScript(const std::string &file, std::string *error) {
   return ctx;
 }
 
+bool CheckPageScript(const std::string &file, Problems *problems) {
+  std::ifstream in(file);
+  if (!in) {
+    problems->Add(file, 0, "cannot read the script");
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string src = ss.str();
+  duk_context *ctx = duk_create_heap_default();
+  if (!ctx) return true;
+  duk_push_string(ctx, file.c_str());
+  const bool ok = duk_pcompile_lstring_filename(ctx, 0, src.data(), src.size()) == 0;
+  if (!ok) {
+    int line = 0;
+    if (duk_is_error(ctx, -1)) {
+      duk_get_prop_string(ctx, -1, "lineNumber");
+      line = duk_to_int(ctx, -1);
+      duk_pop(ctx);
+    }
+    problems->Add(file, line, duk_safe_to_string(ctx, -1));
+  }
+  duk_destroy_heap(ctx);
+  return ok;
+}
+
 void DestroyPageScript(void *context) {
   if (context) duk_destroy_heap(static_cast<duk_context *>(context));
 }

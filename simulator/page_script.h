@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "simulator/problems.h"
+
 namespace panelsim {
 
 // A new context with our functions, the page's script file evaluated in it
@@ -12,5 +14,8 @@ namespace panelsim {
 // cannot be read or does not compile/run.
 void *CreatePageScript(const std::string &file, std::string *error);
 void DestroyPageScript(void *context);
+// Compiles a script file without running it; a syntax error is added to
+// problems with its line. False when the file does not compile.
+bool CheckPageScript(const std::string &file, Problems *problems);
 
 }  // namespace panelsim

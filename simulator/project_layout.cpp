@@ -4,19 +4,16 @@
 // project folder itself and never removes anything outside the root.
 #include "simulator/project_layout.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
+#include <SDL.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
-#include <SDL.h>
 
 #include "runtime/bus_plugin.h"
-#include "simulator/png_writer.h"
 #include "runtime/widget_notify.h"
+#include "simulator/png_writer.h"
+#include "widgets/widget_framework.h"
 
 namespace fs = std::filesystem;
 
@@ -28,54 +25,6 @@ constexpr const char *kFonts[][2] = {
     {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "REFSAN.TTF"},
     {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "wqy-microhei.ttc"},
 };
-
-// Parameters whose value is a register address a widget follows.
-constexpr const char *kAddrParams[] = {"addw", "dis_addr", "limitaddr"};
-
-struct IndexPage {
-  int number;
-  std::string path;
-};
-
-bool ReadIndex(const std::string &file, std::vector<IndexPage> *pages, std::string *error) {
-  if (!fs::exists(file)) {
-    *error = file + ": missing (every project needs its index resource.xml)";
-    return false;
-  }
-  xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (!doc) {
-    const xmlError *e = xmlGetLastError();
-    *error = file + ":" + std::to_string(e ? e->line : 0) + ": not well-formed XML" +
-             (e && e->message ? std::string(" (") + std::string(e->message, strcspn(e->message, "\n")) + ")" : "");
-    return false;
-  }
-  xmlNode *root = xmlDocGetRootElement(doc);
-  xmlNode *mainpage = nullptr;
-  for (xmlNode *c = root ? root->children : nullptr; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE && !strcmp(reinterpret_cast<const char *>(c->name), "mainpage")) mainpage = c;
-  if (mainpage) {
-    for (xmlNode *c = mainpage->children; c; c = c->next) {
-      if (c->type != XML_ELEMENT_NODE) continue;
-      const char *name = reinterpret_cast<const char *>(c->name);
-      if (strncmp(name, "page", 4) != 0 || name[4] < '0' || name[4] > '9') continue;
-      xmlChar *path = xmlGetProp(c, BAD_CAST "path");
-      if (!path || !*path) {
-        *error = file + ":" + std::to_string(xmlGetLineNo(c)) + ": <" + name + "> has no path";
-        if (path) xmlFree(path);
-        xmlFreeDoc(doc);
-        return false;
-      }
-      pages->push_back({atoi(name + 4), reinterpret_cast<const char *>(path)});
-      xmlFree(path);
-    }
-  }
-  xmlFreeDoc(doc);
-  if (pages->empty()) {
-    *error = file + ": no pages (<mainpage> needs at least one <page001 path=\"...\"/>)";
-    return false;
-  }
-  return true;
-}
 
 // file is the copy under the root; shown is the name messages give.
 bool PatchDeviceTable(const std::string &file, const std::string &shown, const std::string &libDir, std::string *error) {
@@ -176,29 +125,8 @@ void AddMapEntry(std::string *map, int page, int ctrlId, HmiAddress addr) {
 
 }  // namespace
 
-std::vector<std::unique_ptr<SimPage>> LayOutProject(const LayoutOptions &opt, std::string *error) {
-  std::vector<std::unique_ptr<SimPage>> pages;
+bool LayOutProject(const LayoutOptions &opt, const std::vector<std::unique_ptr<SimPage>> &pages, std::string *error) {
   std::error_code ec;
-  if (!fs::is_directory(opt.projectDir, ec)) {
-    *error = opt.projectDir + ": not a project folder";
-    return {};
-  }
-  std::vector<IndexPage> index;
-  if (!ReadIndex(opt.projectDir + "/resource.xml", &index, error)) return {};
-  for (const IndexPage &ip : index) {
-    const std::string file = opt.projectDir + "/" + ip.path;
-    auto page = LoadPageFile(file, ip.number, error);
-    if (!page) return {};
-    if (!page->scriptFile.empty()) {
-      page->scriptFile = (fs::path(file).parent_path() / page->scriptFile).string();
-      if (!fs::exists(page->scriptFile)) {
-        *error = file + ": page script " + page->scriptFile + " is missing";
-        return {};
-      }
-    }
-    pages.push_back(std::move(page));
-  }
-
   const fs::path hmi = fs::path(opt.root) / "var/setting/hmi";
   for (const char *d : {"var/setting/hmi", "var/setting/system", "extp/sqlite_db", "usr/share/VID_AR/fonts",
                         "usr/share/VID_AR/res"})
@@ -221,22 +149,35 @@ std::vector<std::unique_ptr<SimPage>> LayOutProject(const LayoutOptions &opt, st
     fs::copy(built, fs::path(opt.root) / "usr/share/VID_AR", fs::copy_options::recursive | fs::copy_options::skip_existing,
              ec);
   WriteResourceStandIns(fs::path(opt.root) / "usr/share/VID_AR");
-  // The widget address map: every address a widget follows, by page and control id.
+  const std::string map = BuildWidgetAddrMap(pages);
+  std::ofstream out(hmi / "adctrl.map", std::ios::binary | std::ios::trunc);
+  out.write(map.data(), static_cast<std::streamsize>(map.size()));
+  if (!out) {
+    *error = (hmi / "adctrl.map").string() + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
+std::string BuildWidgetAddrMap(const std::vector<std::unique_ptr<SimPage>> &pages) {
   std::string map;
   for (auto &p : pages)
     for (auto &w : p->widgets) {
       AddMapEntry(&map, p->number, w->ctrlId, w->record.regAddr);
       AddMapEntry(&map, p->number, w->ctrlId, w->record.safeAddr);
-      for (auto &param : w->params)
-        for (const char *n : kAddrParams)
-          if (param->name == n && param->hasValue) {
-            HmiAddress a = 0;
-            strtohmiaddr(param->value.c_str(), &a);
-            AddMapEntry(&map, p->number, w->ctrlId, a);
-          }
+      for (const HmiFollowedParam *fp = HmiWidgetFollowedParams(w->name.c_str()); fp && fp->name; ++fp)
+        for (auto &param : w->params) {
+          HmiAddress a = 0;
+          int bit = -1;
+          if (param->name != fp->name || !param->hasValue || !ParseAddress(param->value, &a, &bit)) continue;
+          // Further values of the address's type follow it (two words each for 32-bit types).
+          const unsigned type = HmiAddressType(a), step = type == 5 || type == 6 ? 2 : 1;
+          for (int k = 0; k < fp->values; ++k)
+            AddMapEntry(&map, p->number, w->ctrlId,
+                        HmiMakeAddress(HmiAddressDevice(a), type, HmiAddressOffset(a) + static_cast<unsigned>(k) * step));
+        }
     }
-  std::ofstream(hmi / "adctrl.map", std::ios::binary | std::ios::trunc).write(map.data(), static_cast<std::streamsize>(map.size()));
-  return pages;
+  return map;
 }
 
 }  // namespace panelsim

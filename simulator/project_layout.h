@@ -1,5 +1,5 @@
-// Lays a project folder out under a scratch root the way the panel holds it,
-// and checks the project before anything starts.
+// Lays a checked project folder out under a scratch root the way the panel
+// holds it, with the widget address map of its pages.
 #pragma once
 
 #include <memory>
@@ -17,11 +17,14 @@ struct LayoutOptions {
   std::string resourceDir; // the window system's built resources (empty: <libDir>/../share/VID_AR)
 };
 
-// Checks resource.xml and every page it names, copies the project to
-// <root>/var/setting/hmi/, patches relative plug-in names in the device
-// table, installs the fonts, writes the widget address map. Returns the
-// pages (number order); on failure an empty vector and *error naming the
-// file and the problem.
-std::vector<std::unique_ptr<SimPage>> LayOutProject(const LayoutOptions &opt, std::string *error);
+// Copies a checked project (LoadProject) to <root>/var/setting/hmi/, patches
+// relative plug-in names in the device table, installs the fonts and the
+// window system's resources, writes the widget address map of the pages.
+// False with *error naming the file and the problem.
+bool LayOutProject(const LayoutOptions &opt, const std::vector<std::unique_ptr<SimPage>> &pages, std::string *error);
+
+// The widget address map of the pages: per widget its regAddr, its safeAddr
+// and every address its class follows (HmiWidgetFollowedParams).
+std::string BuildWidgetAddrMap(const std::vector<std::unique_ptr<SimPage>> &pages);
 
 }  // namespace panelsim

@@ -8,6 +8,7 @@
 #include "hostif/host_page_engine.h"
 #include "runtime/platform/panel_api.h"
 #include "runtime/registers.h"
+#include "widgets/widget_framework.h"
 #include "windowing/sdl_types.h"
 
 #define HMI_INDLIGHT_CLASS "indlight"
@@ -57,6 +58,12 @@ PANEL_API SDL_LRESULT HmiSlideSwitchControlProc(HSDLWND hwnd, int msgid, SDL_WPA
 PANEL_END_DECLS
 
 #ifdef __cplusplus
+/* The addresses each class follows besides regAddr and safeAddr (kept beside
+ * the class's bound-address test; see HmiWidgetFollowedParams). */
+extern const HmiFollowedParam kHmiSwitchFollowed[];
+extern const HmiFollowedParam kHmiButtonFollowed[];
+extern const HmiFollowedParam kHmiSliderFollowed[];
+
 namespace bitwidget {
 
 // Whole value of one element, or its bit when bit >= 0; 0 for address 0.

@@ -136,6 +136,7 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM /*wp*/, SDL_LPARAM /*lp*
   }
 }
 
+// Keep in step with kHmiButtonFollowed.
 int IsBound(void *record, HtmlElement *element, HmiAddress addr) {
   auto *r = static_cast<ButtonRecord *>(record);
   return addr == HtmlElementRegAddr(element) || (r->disAddr && addr == r->disAddr);
@@ -152,3 +153,5 @@ PANEL_EXTERN_C PANEL_API int RegisterHmiButtonControl(void) {
   return RegisterHmiWidgetClass(HMI_BUTTON_CLASS, HmiButtonControlProc, WIDGET_BK_NORMAL);
 }
 PANEL_EXTERN_C PANEL_API int HmiButtonControlCleanup(void) { return SDL_UnRegisterWindow(HMI_BUTTON_CLASS); }
+
+extern const HmiFollowedParam kHmiButtonFollowed[] = {{"dis_addr", 1}, {nullptr, 0}};

@@ -193,6 +193,7 @@ int switchControlOutput(HSDLWND hwnd, SwitchRecord *r, int event) {
   return 0;
 }
 
+// Keep in step with kHmiSwitchFollowed.
 int IsBound(void *record, HtmlElement * /*element*/, HmiAddress addr) {
   auto *r = static_cast<SwitchRecord *>(record);
   return addr == r->readAddr || (r->writeAddr && addr == r->writeAddr) || (r->disAddr && addr == r->disAddr);
@@ -231,3 +232,5 @@ PANEL_EXTERN_C PANEL_API int RegisterHmiSwitchControl(void) {
   return RegisterHmiWidgetClass(HMI_SWITCH_CLASS, HmiSwitchControlProc, WIDGET_BK_NORMAL);
 }
 PANEL_EXTERN_C PANEL_API int HmiSwitchControlCleanup(void) { return SDL_UnRegisterWindow(HMI_SWITCH_CLASS); }
+
+extern const HmiFollowedParam kHmiSwitchFollowed[] = {{"addw", 1}, {"dis_addr", 1}, {nullptr, 0}};

@@ -64,6 +64,18 @@ double ReadValue(const SliderRecord *r) {
   return SliderClamp(r->geo, sliderDecimalConvert(GetRegValueByType(r->addr), r->geo.decimals));
 }
 
+// The geometry from the limits (parameters, or the registers at limitAddr).
+void InitGeometry(HSDLWND hwnd, HtmlElement *element, SliderRecord *r) {
+  double low = 0, high = 0;
+  ReadLimits(r, element, &low, &high);
+  SDL_Rect rc{0, 0, 0, 0};
+  SDL_GetClientRect(hwnd, &rc);
+  const char *scale = getWidgetParamString(element, "scale");
+  const char *roll = getWidgetParamString(element, "rollvalue");
+  SliderInit(&r->geo, getWidgetIntParamValue(element, "direction"), rc.w, rc.h,
+             getWidgetIntParamValue(element, "bottonwidth"), low, high, scale, roll ? atof(roll) : 0.0);
+}
+
 void *Create(HSDLWND hwnd, HtmlElement *element) {
   auto *r = new (std::nothrow) SliderRecord{};
   if (!r) return nullptr;
@@ -78,14 +90,7 @@ void *Create(HSDLWND hwnd, HtmlElement *element) {
   uint32_t c[3] = {0xD0D0D0, 0x606060, 0x2060C0};
   getWidgetArrayU32Param(element, "icolor", c, 3);
   memcpy(r->colors, c, sizeof c);
-  double low = 0, high = 0;
-  ReadLimits(r, element, &low, &high);
-  SDL_Rect rc{0, 0, 0, 0};
-  SDL_GetClientRect(hwnd, &rc);
-  const char *scale = getWidgetParamString(element, "scale");
-  const char *roll = getWidgetParamString(element, "rollvalue");
-  SliderInit(&r->geo, getWidgetIntParamValue(element, "direction"), rc.w, rc.h,
-             getWidgetIntParamValue(element, "bottonwidth"), low, high, scale, roll ? atof(roll) : 0.0);
+  InitGeometry(hwnd, element, r);
   r->value = ReadValue(r);
   return r;
 }
@@ -107,8 +112,9 @@ void setAddrVal(SliderRecord *r) {
 
 int Along(const SliderRecord *r, int x, int y) { return r->geo.direction >= 2 ? y : x; }
 
-void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement * /*element*/, void *record) {
+void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   auto *r = static_cast<SliderRecord *>(record);
+  if (r->limitAddr && !r->dragging && !r->rolling) InitGeometry(hwnd, element, r);  // limits may have changed
   if (!r->dragging && !r->rolling) r->value = ReadValue(r);
   if (r->rolling) SDL_SetWinTimer(hwnd, SLIDER_TIMER_ROLL, SLIDER_ROLL_MS);
   SDL_Rect rc{0, 0, 0, 0};
@@ -200,8 +206,14 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, v
   }
 }
 
+// Keep in step with kHmiSliderFollowed: the limits are two values from
+// limitAddr on, and a change of either moves the knob.
 int IsBound(void *record, HtmlElement * /*element*/, HmiAddress addr) {
   auto *r = static_cast<SliderRecord *>(record);
+  if (r->limitAddr) {
+    const unsigned t = HmiAddressType(r->limitAddr);
+    if (addr == r->limitAddr || addr == NextElement(r->limitAddr, t <= 4 ? 1 : 2)) return 1;
+  }
   return addr == r->addr || (r->disAddr && addr == r->disAddr);
 }
 
@@ -216,3 +228,5 @@ PANEL_EXTERN_C PANEL_API int RegisterHmiSlideSwitchControl(void) {
   return RegisterHmiWidgetClass(HMI_SLIDER_CLASS, HmiSlideSwitchControlProc, WIDGET_BK_NORMAL);
 }
 PANEL_EXTERN_C PANEL_API int HmiSlideSwitchControlCleanup(void) { return SDL_UnRegisterWindow(HMI_SLIDER_CLASS); }
+
+extern const HmiFollowedParam kHmiSliderFollowed[] = {{"dis_addr", 1}, {"limitaddr", 2}, {nullptr, 0}};

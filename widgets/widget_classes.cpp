@@ -6,6 +6,7 @@
 // register function (which calls RegisterHmiWidgetClass with its name,
 // procedure and background entry) and its clean-up function.
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/widget_notify.h"
 #include "widgets/bit_widgets.h"
@@ -21,16 +22,17 @@ struct WidgetClassRow {
   const char *name;       // class name, as the host's elements name it
   int (*registerFn)(void);
   int (*cleanupFn)(void);
+  const HmiFollowedParam *followed = nullptr;  // addresses the class follows; null = none beyond regAddr/safeAddr
 };
 
 // Registration order. The widget families add their rows here as they land.
 const WidgetClassRow kWidgetClasses[] = {
     {HMI_INDLIGHT_CLASS, RegisterHmiIndLightControl, HmiIndLightControlCleanup},
     {HMI_MULTINDLIGHT_CLASS, RegisterHmiMultIndLightControl, HmiMultIndLightControlCleanup},
-    {HMI_SWITCH_CLASS, RegisterHmiSwitchControl, HmiSwitchControlCleanup},
-    {HMI_MULTSWITCH_CLASS, RegisterHmiMultSwitchControl, HmiMultSwitchControlCleanup},
-    {HMI_BUTTON_CLASS, RegisterHmiButtonControl, HmiButtonControlCleanup},
-    {HMI_SLIDER_CLASS, RegisterHmiSlideSwitchControl, HmiSlideSwitchControlCleanup},
+    {HMI_SWITCH_CLASS, RegisterHmiSwitchControl, HmiSwitchControlCleanup, kHmiSwitchFollowed},
+    {HMI_MULTSWITCH_CLASS, RegisterHmiMultSwitchControl, HmiMultSwitchControlCleanup, kHmiSwitchFollowed},
+    {HMI_BUTTON_CLASS, RegisterHmiButtonControl, HmiButtonControlCleanup, kHmiButtonFollowed},
+    {HMI_SLIDER_CLASS, RegisterHmiSlideSwitchControl, HmiSlideSwitchControlCleanup, kHmiSliderFollowed},
     {HMI_XYGRAPH_CLASS, RegisterXYGraphControl, XYGraphControlCleanup},
     {HMI_PIECHART_CLASS, RegisterPiechartControl, PiechartControlCleanup},
     {HMI_DYNAMICSCALE_CLASS, RegisterDynamicScaleControl, DynamicScaleControlCleanup},
@@ -57,6 +59,14 @@ PANEL_EXTERN_C PANEL_API int RegisterHmiWidgetClass(const char *name, SDLWNDPROC
   cls.proc = proc;
   cls.dwAddData = 0;
   return SDL_RegisterWindowClass(&cls);
+}
+
+PANEL_EXTERN_C PANEL_API const HmiFollowedParam *HmiWidgetFollowedParams(const char *name) {
+  static const HmiFollowedParam kNone[] = {{nullptr, 0}};
+  if (!name) return nullptr;
+  for (const WidgetClassRow *row = kWidgetClasses; row->name; ++row)
+    if (strcmp(row->name, name) == 0) return row->followed ? row->followed : kNone;
+  return nullptr;
 }
 
 PANEL_EXTERN_C PANEL_API int InitPanelWidgets(void) {

@@ -64,6 +64,18 @@ PANEL_API int PanelWidgetsCleanUp(void);
  * given background entry, foreground 16). 1 registered, 0 already there. */
 PANEL_API int RegisterHmiWidgetClass(const char *name, SDLWNDPROC proc, int bkIndex);
 
+/* A parameter whose value is a register address the widgets of a class
+ * follow (redraw on its change), besides the element's regAddr and safeAddr.
+ * `values` consecutive values of the address's type are followed (a low and
+ * a high limit: 2). Each class keeps its own list, ended by a null name, so
+ * whoever builds the widget address map follows what the class follows. */
+typedef struct HmiFollowedParam {
+  const char *name;
+  int values;
+} HmiFollowedParam;
+/* The list of class `name`; null when this library has no such class. */
+PANEL_API const HmiFollowedParam *HmiWidgetFollowedParams(const char *name);
+
 /* ---- Common message frame -------------------------------------------- */
 /* A widget family plugs into the frame with these calls; any may be null. */
 typedef struct HmiWidgetOps {

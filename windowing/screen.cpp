@@ -125,13 +125,17 @@ PANEL_EXTERN_C PANEL_API int SDL_InitDC(void) {
     return -1;
   }
   int w = info->current_w, h = info->current_h, bpp = info->vfmt ? info->vfmt->BitsPerPixel : 0;
-  if (w <= 0 || h <= 0) HeadlessScreen(&w, &h, &bpp);
+  // PANEL_SCREEN fixes the size on any driver: a window on a PC desktop
+  // takes the project's screen, not the display's.
+  if (w <= 0 || h <= 0 || getenv("PANEL_SCREEN")) HeadlessScreen(&w, &h, &bpp);
   printf("Current display: %dx%d, %d bits-per-pixel\n", w, h, bpp);
   if (!gScreenDC) gScreenDC = fenestra::NewDC();
   if (!gScreenDC) return -1;
   const char *rot = getenv("SDL_SCREEN_ROTATE");
   gScreenRotate = rot ? atoi(rot) : 0;
-  g_videoSurface = SDL_SetVideoMode(w, h, bpp, SDL_HWSURFACE | SDL_NOFRAME);
+  // The panel's screen has no frame; a window on a desktop (PANEL_WINDOW_FRAME) keeps its own.
+  const Uint32 frame = getenv("PANEL_WINDOW_FRAME") ? 0 : SDL_NOFRAME;
+  g_videoSurface = SDL_SetVideoMode(w, h, bpp, SDL_HWSURFACE | frame);
   if (!g_videoSurface) {
     printf("SDL_InitDC:::Couldn't set %dx%d video mode: %s\n", w, h, SDL_GetError());
     return -1;

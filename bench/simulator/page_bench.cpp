@@ -27,6 +27,7 @@
 #include "runtime/registers.h"
 #include "runtime/widget_notify.h"
 #include "simulator/page_model.h"
+#include "simulator/project_check.h"
 #include "simulator/project_layout.h"
 #include "widgets/widget_framework.h"
 #include "windowing/sdl_msgqueue.h"
@@ -95,8 +96,10 @@ struct Host {
     std::ofstream(project + "/p.page") << HundredWidgetPage();
     const std::string layoutRoot = root + "/root";
     std::string error;
-    pages = panelsim::LayOutProject({project, layoutRoot, ".", ""}, &error);
-    if (pages.empty()) {
+    panelsim::Problems problems;
+    pages = panelsim::LoadProject(project, &problems);
+    if (!problems.Empty() || pages.empty() || !panelsim::LayOutProject({project, layoutRoot, ".", ""}, pages, &error)) {
+      problems.Print(stderr);
       fprintf(stderr, "bench project: %s\n", error.c_str());
       exit(1);
     }

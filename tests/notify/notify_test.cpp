@@ -110,6 +110,34 @@ TEST_F(NotifyTest, AnEntryOfAnotherPageIsDeliveredOnceItsPageIsCurrent) {
   EXPECT_EQ((std::vector<Got>{{11, MSG_HMI_REGCHANGED, A, 2}}), Drain(page));
 }
 
+int g_wakes = 0;
+void CountWake() { ++g_wakes; }
+
+// The waker runs once per pending period: on the first flag while nothing
+// was pending, again only after the hook has taken everything; never for a
+// change no widget follows.
+TEST_F(NotifyTest, WakerRunsWhenAChangeBecomesPending) {
+  WriteMap({{1, 11, A}, {1, 12, B}});
+  ASSERT_EQ(2, LoadWidgetAddrMap());
+  SetCurrentHMIPage(1);
+  HSDLWND page = MakePage({11, 12});
+  g_wakes = 0;
+  SetWidgetChangeWaker(CountWake);
+  SetWidgetAddrFlags(HmiMakeAddress(0, 3, 77));
+  EXPECT_EQ(0, g_wakes);
+  SetWidgetAddrFlags(A);
+  SetWidgetAddrFlags(B);
+  SetWidgetAddrFlags(A);
+  EXPECT_EQ(1, g_wakes);
+  EXPECT_EQ(2u, Drain(page).size());
+  SetWidgetAddrFlags(B);
+  EXPECT_EQ(2, g_wakes);
+  SetWidgetChangeWaker(nullptr);
+  Drain(page);
+  SetWidgetAddrFlags(A);
+  EXPECT_EQ(2, g_wakes);
+}
+
 TEST_F(NotifyTest, ATrailingPartialRecordIsIgnored) {
   root_.WriteFile(WIDGET_ADDR_MAP_FILE, MapBytes({{1, 11, A}, {1, 12, B}}) + std::string(7, '\x55'));
   EXPECT_EQ(2, LoadWidgetAddrMap());

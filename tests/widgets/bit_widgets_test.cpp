@@ -16,6 +16,7 @@
 
 #include "runtime/registers.h"
 #include "runtime/services/operation_records.h"
+#include "runtime/widget_notify.h"
 #include "tests/widgets/widget_harness.h"
 #include "widgets/bit_widgets.h"
 #include "windowing/sdl_msgqueue.h"
@@ -317,6 +318,25 @@ TEST_F(BitWidgets, SliderLimitsFromRegistersAndZeroRangeIsSafe) {
   Make(HMI_SLIDER_CLASS, d, 0, 0, 223, 40);
   Tap(150, 20);
   EXPECT_EQ(Reg(kReg), 10u) << "a zero range writes the low limit";
+}
+
+// The high limit register is followed: its change moves the knob although
+// the value stays.
+TEST_F(BitWidgets, SliderFollowsAChangeOfItsLimitRegisters) {
+  SetRegisterIntValue(kReg2, -1, 0);
+  SetRegisterIntValue(kDis, -1, 100);
+  SetRegisterIntValue(kReg, -1, 50);
+  WidgetDef d;
+  d.regAddr = kReg;
+  d.params = {ParamDef{"limitaddr", "x30065"}, ParamDef{"bottonwidth", "20"}, ParamDef{"icolor", "000000,808080,FFFF00"}};
+  HSDLWND w = Make(HMI_SLIDER_CLASS, d, 0, 0, 223, 40);
+  const int before = Differing(SDL_Rect{0, 5, 223, 1}, 0x000000).x;
+  SetRegisterIntValue(kDis, -1, 200);  // 50 is now a quarter of the range
+  EXPECT_NE(SDL_SendMessage(w, MSG_HMI_REGCHANGED, kDis, 0), -1);
+  RunUntilIdle();
+  const int after = Differing(SDL_Rect{0, 5, 223, 1}, 0x000000).x;
+  EXPECT_LT(after, before - 40) << "knob at " << before << " before, " << after << " after";
+  EXPECT_EQ(Reg(kReg), 50u);
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// The simulator's host parts in-process: the widget address map built from
+// the classes' own lists of followed addresses, and session files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <tuple>
+
+#include "runtime/widget_notify.h"
+#include "simulator/page_model.h"
+#include "simulator/project_layout.h"
+#include "simulator/session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("panelsim_host." + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Write(const std::string &name, const std::string &text) {
+    std::ofstream(dir_ / name) << text;
+    return (dir_ / name).string();
+  }
+  fs::path dir_;
+};
+
+using Entry = std::tuple<int, uint32_t, uint32_t>;  // page, control id, address
+
+std::set<Entry> Entries(const std::string &map) {
+  std::set<Entry> out;
+  EXPECT_EQ(map.size() % WIDGET_ADDR_ENTRY_BYTES, 0u);
+  for (size_t at = 0; at + WIDGET_ADDR_ENTRY_BYTES <= map.size(); at += WIDGET_ADDR_ENTRY_BYTES) {
+    int16_t page;
+    uint32_t ctrl, addr;
+    memcpy(&page, map.data() + at, 2);
+    memcpy(&ctrl, map.data() + at + 4, 4);
+    memcpy(&addr, map.data() + at + 8, 4);
+    out.insert({page, ctrl, addr});
+  }
+  return out;
+}
+
+TEST_F(HostTest, AddressMapHoldsWhatEachClassFollows) {
+  panelsim::Problems problems;
+  auto page = panelsim::LoadPageFile(Write("p.page",
+                                           "page\n"
+                                           "widget hmiswitch id=1 rect=0,0,9,9 addr=x10000 safe=x30007\n"
+                                           "param addw value=x10003\nparam dis_addr value=x10004.2\n"
+                                           "widget slideswitch id=2 rect=0,0,9,9 addr=x30001\n"
+                                           "param limitaddr value=x50010\n"
+                                           "widget hmibutton id=3 rect=0,0,9,9\n"
+                                           "param notifyAddr value=x30009\n"),
+                                     7, &problems);
+  ASSERT_TRUE(page && problems.Empty()) << (problems.Empty() ? "" : problems.List()[0].Text());
+  std::vector<std::unique_ptr<panelsim::SimPage>> pages;
+  pages.push_back(std::move(page));
+  const std::set<Entry> expected = {
+      {7, 1, 0x10000}, {7, 1, 0x30007}, {7, 1, 0x10003}, {7, 1, 0x10004},  // read, safe, write, disable
+      {7, 2, 0x30001}, {7, 2, 0x50010}, {7, 2, 0x50012},                   // the two 32-bit limits
+  };  // the button writes notifyAddr but does not follow it
+  EXPECT_EQ(Entries(panelsim::BuildWidgetAddrMap(pages)), expected);
+}
+
+TEST_F(HostTest, SessionFileStepsFollowTheCursor) {
+  panelsim::Session s;
+  std::string error;
+  ASSERT_TRUE(s.AddFile(Write("s.txt", "wait 100\ntap 1,2\ndrag 0,0 100,0 200  # slide\nset x30000 7.5\nshot a.png ref.png\n"
+                                       "at 50\nhold 3,4 30\nend\n"),
+                        &error))
+      << error;
+  std::vector<std::tuple<int, uint64_t, int>> got;  // kind, time, x
+  for (const auto &step : s.TakeDue(UINT64_MAX)) got.emplace_back(step.kind, step.atMs, step.x);
+  using K = panelsim::SessionStep;
+  ASSERT_GE(got.size(), 8u);
+  EXPECT_EQ(got.front(), std::make_tuple(int(K::kPress), uint64_t{50}, 3));   // hold, set back to 50 ms
+  EXPECT_EQ(got[1], std::make_tuple(int(K::kRelease), uint64_t{80}, 3));
+  EXPECT_EQ(got[2], std::make_tuple(int(K::kEnd), uint64_t{80}, 0));
+  EXPECT_EQ(got[3], std::make_tuple(int(K::kPress), uint64_t{100}, 1));
+  EXPECT_EQ(got[4], std::make_tuple(int(K::kRelease), uint64_t{160}, 1));
+  EXPECT_EQ(got[5], std::make_tuple(int(K::kPress), uint64_t{160}, 0));       // drag starts after the tap
+  const auto release = std::find(got.begin() + 6, got.end(), std::make_tuple(int(K::kRelease), uint64_t{360}, 100));
+  EXPECT_NE(release, got.end()) << "the drag ends at 100,0 after 200 ms";
+  EXPECT_EQ(got.back(), std::make_tuple(int(K::kShot), uint64_t{360}, 0));
+  EXPECT_EQ(s.NextDueMs(), UINT64_MAX);
+
+  const struct {
+    const char *text, *message;
+  } bad[] = {{"tap 1\n", "s.txt:1: tap needs X,Y"},
+             {"\nwait soon\n", "s.txt:2: wait needs milliseconds"},
+             {"set coil 1\n", "s.txt:1: set needs ADDR VALUE"},
+             {"jump 1,1\n", "s.txt:1: unknown step \"jump\""}};
+  for (const auto &b : bad) {
+    panelsim::Session t;
+    EXPECT_FALSE(t.AddFile(Write("s.txt", b.text), &error));
+    EXPECT_NE(error.find(b.message), std::string::npos) << error;
+  }
+}
+
+}  // namespace
