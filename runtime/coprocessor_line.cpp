@@ -49,10 +49,13 @@ void ConfigureLine(int fd) {
   tcflush(fd, TCIFLUSH);  // nothing here reads the co-processor's answers
 }
 
+}  // namespace
+
 // Invariant 2.
-bool WriteAll(int fd, const unsigned char *data, size_t len) {
+bool WriteWhole(int fd, const void *bytes, size_t len, unsigned waitMs) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kCoprocessorWaitMs);
+  const auto *data = static_cast<const unsigned char *>(bytes);
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
   size_t done = 0;
   while (done < len) {
     ssize_t n = write(fd, data + done, len - done);
@@ -72,6 +75,8 @@ bool WriteAll(int fd, const unsigned char *data, size_t len) {
   return true;
 }
 
+namespace {
+
 int OpenPort(const char *devicePath) {
   if (!devicePath) return -1;
   std::string path = RootedPath(devicePath);
@@ -90,7 +95,7 @@ int CoprocessorSendFrame(const char *devicePath, const void *frame, size_t len) 
   int fd = OpenPort(devicePath);
   if (fd < 0) return COPROCESSOR_NO_PORT;
   ConfigureLine(fd);
-  bool ok = WriteAll(fd, static_cast<const unsigned char *>(frame), len);
+  bool ok = WriteWhole(fd, frame, len, kCoprocessorWaitMs);
   close(fd);
   return ok ? COPROCESSOR_SENT : COPROCESSOR_WRITE_FAILED;
 }

@@ -23,6 +23,11 @@ constexpr unsigned kCoprocessorWaitMs = 2000;
 // A terminal is set to raw 115,200 baud 8N1 before the frame is written.
 int CoprocessorSendFrame(const char *devicePath, const void *frame, size_t len);
 
+// Writes all len bytes to the non-blocking descriptor fd, completing short
+// writes and waiting for room while the line is full, up to waitMs in all
+// (real time). False on an error or when the time ran out.
+bool WriteWhole(int fd, const void *data, size_t len, unsigned waitMs);
+
 // True when devicePath (a panel path) can be opened for writing.
 bool CoprocessorPortOpens(const char *devicePath);
 

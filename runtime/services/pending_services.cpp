@@ -18,4 +18,3 @@ PENDING(InitHMIGesture)           // gestures
 PENDING(CleanHMIGesture)          // gestures
 PENDING(InitHMIScreenRest)        // screen saver
 PENDING(CleanHMIScreenRest)       // screen saver
-PENDING(HmiDebugCmdLoop)          // maintenance command poll
