@@ -14,7 +14,3 @@ PENDING(HMITimerPeriodLoop)       // timers
 PENDING(InitHMITrigger)           // triggers
 PENDING(CleanHMITrigger)          // triggers
 PENDING(HMITriggerPeriodLoop)     // triggers
-PENDING(InitHMIGesture)           // gestures
-PENDING(CleanHMIGesture)          // gestures
-PENDING(InitHMIScreenRest)        // screen saver
-PENDING(CleanHMIScreenRest)       // screen saver
