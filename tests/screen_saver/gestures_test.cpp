@@ -9,11 +9,13 @@
 //     press on one window and release on another, through the loop, runs
 //     the action of the swipe's direction.
 //  3. Disabled gestures, other messages, a file without "maxid".
+//  4. Through the loop, the first touch on a resting screen only wakes it.
 #include <string>
 #include <vector>
 
 #include "runtime/page_dialogs.h"
 #include "runtime/services/gestures.h"
+#include "runtime/services/screen_rest.h"
 #include "runtime/services/service_hooks.h"
 #include "tests/screen_saver/project_files.h"
 #include "tests/windowing/window_fixture.h"
@@ -177,6 +179,44 @@ TEST_F(GestureLoop, a_swipe_on_the_screen_runs_its_directions_action) {
     EXPECT_EQ(s.closed, ClosedDialog()) << s.x0 << "," << s.y0 << " -> " << s.x1 << "," << s.y1;
     Advance(1000);
   }
+}
+
+// ---- 4. the saver in the loop ------------------------------------------------
+
+class SaverLoop : public wintest::WindowTest {
+ protected:
+  void TearDown() override {
+    project_.Stop();
+    wintest::WindowTest::TearDown();
+  }
+  ProjectRuntime project_;
+};
+
+TEST_F(SaverLoop, the_first_touch_on_a_resting_screen_only_wakes_it) {
+  project_.Start("", "<?xml version=\"1.0\"?><r><screensaver expired=\"10\" brightness=\"20\" duration=\"5\"/></r>");
+  ASSERT_EQ(10, gScreenRest.timeout);
+  HSDLWND m = Main("M", 0, 0, 0, 400, 200);
+  (void)m;
+  RunUntilIdle();
+  wakeupScreen();
+  Advance(10000);
+  for (int i = 0; i < 20; ++i) RunUntilIdle();  // the loop counts polls before it checks
+  ASSERT_EQ(0, gScreenRest.screen_on);
+  ClearLog();
+  Press(50, 50);
+  RunUntilIdle();
+  EXPECT_EQ(1, gScreenRest.screen_on);
+  Release(50, 50);
+  RunUntilIdle();
+  for (const auto &r : Sequence()) EXPECT_NE(SDL_MSG_MOUSE_LDOWN, r.second) << "the waking press is not delivered";
+  Advance(1000);
+  Press(60, 60);
+  RunUntilIdle();
+  bool delivered = false;
+  for (const auto &r : Sequence()) delivered = delivered || r.second == SDL_MSG_MOUSE_LDOWN;
+  EXPECT_TRUE(delivered);
+  Release(60, 60);
+  RunUntilIdle();
 }
 
 }  // namespace
