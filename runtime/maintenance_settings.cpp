@@ -139,8 +139,9 @@ void StationNumberSet(const char *arg) {
   if (PanelWriteFileAtomic(path.c_str(), table.data(), table.size()) == 0) emc_run_cmd(EMC_SYNC, nullptr);
 }
 
-// An existing regular file named "bootlogo.bmp" (a panel path without "."
-// or ".." components) is copied onto the boot-logo partition.
+// An existing regular file (not a link) named "bootlogo.bmp", given as a
+// panel path without "." or ".." components, is copied onto the boot-logo
+// partition.
 void BootLogoSet(const char *arg) {
   const std::string panelPath = arg;
   const size_t slash = panelPath.rfind('/');
@@ -150,7 +151,8 @@ void BootLogoSet(const char *arg) {
   }
   const std::string source = RootedPath(panelPath);
   struct stat st;
-  if (stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kBootLogoMaxBytes) {
+  // lstat: a link named bootlogo.bmp could point at any file of the panel.
+  if (lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kBootLogoMaxBytes) {
     fprintf(stderr, "\nError: bootlogo_set>>>no usable file %s\n", arg);
     return;
   }

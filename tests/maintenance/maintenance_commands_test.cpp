@@ -9,6 +9,7 @@
 //  3. Text handling: length limits, register order, the 255-character cut,
 //     replies that never leave the 200-byte area.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -144,6 +145,15 @@ TEST_F(MaintenanceFixture, address_script_is_executable) {
   struct stat st;
   ASSERT_EQ(0, stat(root().At("/etc/ipsetting.sh").c_str(), &st));
   EXPECT_TRUE(st.st_mode & S_IXUSR);
+}
+
+TEST_F(MaintenanceFixture, bootlogo_refuses_a_link) {
+  root().WriteFile("/etc/shadow", "secret");
+  root().WriteFile("/media/udisk/keep", "");
+  ASSERT_EQ(0, symlink(root().At("/etc/shadow").c_str(), root().At("/media/udisk/bootlogo.bmp").c_str()));
+  commands().clear();
+  ASSERT_EQ(1, Run("bootlogo_set /media/udisk/bootlogo.bmp"));
+  EXPECT_TRUE(commands().commands().empty());
 }
 
 TEST_F(MaintenanceFixture, clearbuff_clears_the_first_receive_word) {
