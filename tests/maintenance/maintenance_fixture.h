@@ -67,7 +67,9 @@ class MaintenanceFixture : public ::testing::Test, protected modbustest::ServerF
   }
   // The reply area's 200 bytes.
   std::string ReplyArea() const {
-    return std::string(reinterpret_cast<const char *>(gLocalModbusData + LOCAL_3X_BYTE_OFFSET + 2 * 8000), 200);
+    std::string area(200, '\0');
+    GetLocal3XBufferRegister(8000, &area[0], 200);  // under the image lock: threads write it
+    return area;
   }
   // The reply text, up to its NUL.
   std::string Reply() const {

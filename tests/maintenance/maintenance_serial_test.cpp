@@ -27,7 +27,9 @@ class SerialTest : public MaintenanceFixture {
   }
   // The receive area's first n bytes.
   std::string Received(size_t n) const {
-    return std::string(reinterpret_cast<const char *>(gLocalModbusData + LOCAL_3X_BYTE_OFFSET + 2 * 8100), n);
+    std::string bytes(n, '\0');
+    GetLocal3XBufferRegister(8100, &bytes[0], static_cast<int>(n));  // the receive thread writes it
+    return bytes;
   }
   // Waits (bounded) until the receive area starts with `bytes`.
   bool WaitReceived(const std::string &bytes) const {
