@@ -17,6 +17,7 @@
 #include "runtime/services/gestures.h"
 #include "runtime/services/screen_rest.h"
 #include "runtime/services/service_hooks.h"
+#include "tests/hostif/test_host.h"
 #include "tests/screen_saver/project_files.h"
 #include "tests/windowing/window_fixture.h"
 
@@ -33,6 +34,7 @@ const char kGestures[] =
     "<action1 msgid=\"1\" action=\"closedlg:11\"/><action2 msgid=\"3\" action=\"closedlg:13\"/>"
     "<action3 msgid=\"4\" action=\"\"/><action4 msgid=\"1\" action=\"closedlg:19\"/></page1>"
     "<page2 actions=\"1\"><action1 msgid=\"2\" action=\"closedlg:32\"/></page2>"
+    "<page3 actions=\"1\"><action1 msgid=\"4\" action=\"sw:5\"/></page3>"
     "</gesturedef></gesture>";
 
 // The dialog whose close was requested, or 0.
@@ -100,6 +102,16 @@ TEST_F(GestureTable, the_packed_layout_is_the_loops) {
   gCurrHMIPage = 1;
   EXPECT_EQ(0, OnMouseSwipeMessage(loopPacked, 300));
   EXPECT_EQ(13, ClosedDialog()) << "a left swipe runs the left action, not the up one";
+}
+
+TEST_F(GestureTable, a_switch_action_asks_the_host_for_the_page) {
+  TestHost host;
+  gCurrHMIPage = 3;
+  EXPECT_EQ(0, OnMouseSwipeMessage(PackSwipeDelta(200, 5), 300));
+  bool switched = false;
+  for (const HostCall &c : host.calls()) switched = switched || (c.op == "switchToPage" && c.number == 5);
+  EXPECT_TRUE(switched);
+  gCurrHMIPage = 1;
 }
 
 TEST_F(GestureTable, other_messages_are_not_swipes) {
