@@ -53,5 +53,21 @@ TEST_F(MaintenanceRuntime, runtime_stop_closes_the_serial_test) {
   EXPECT_EQ("", port.Read(1, 200));
 }
 
+TEST_F(MaintenanceRuntime, the_running_work_thread_runs_a_coil_request_once) {
+  PtyPort port(root_.path(), COPROCESSOR_PORT);
+  ASSERT_TRUE(port.ok());
+  ASSERT_EQ(0, PanelcoreCleanUp());
+  started_ = false;
+  ASSERT_EQ(0, PanelcoreInit());  // the work thread cycles this time
+  started_ = true;
+  char text[200] = "beep_on";
+  SetLocal4XBufferRegister(9800, text, sizeof text);
+  SetLocal0XRegister(8226, 1);  // no side effect: only the poll sees it
+  EXPECT_EQ("5A A5 03 03 FF 05", Hex(port.Read(6)));
+  for (int i = 0; i < 400 && GetLocal0XRegister(8226); ++i) PanelSleepMs(5);
+  EXPECT_EQ(0, GetLocal0XRegister(8226));
+  EXPECT_EQ("", Hex(port.Read(1, 300))) << "once";
+}
+
 }  // namespace
 }  // namespace paneltest
