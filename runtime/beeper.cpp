@@ -1,14 +1,11 @@
-// The beeper: start and stop frames to the panel's co-processor on its
-// serial port (under PANEL_ROOT), and timed beeps on a detached thread.
-//
-// Never keeps the port open between frames and never blocks on it.
-#include <fcntl.h>
+// The beeper: start and stop frames to the panel's co-processor through the
+// co-processor line writer, and timed beeps on a detached thread.
 #include <pthread.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 
+#include "runtime/coprocessor_line.h"
 #include "runtime/panelcore.h"
 #include "runtime/platform/seams.h"
 
@@ -18,11 +15,7 @@ const unsigned char kBeepStart[6] = {0x5A, 0xA5, 0x03, 0x03, 0xFF, 0x05};
 const unsigned char kBeepStop[6] = {0x5A, 0xA5, 0x03, 0x03, 0x00, 0x06};
 
 int SendFrame(const unsigned char (&frame)[6]) {
-  int fd = open(panel::RootedPath(COPROCESSOR_PORT).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return -1;
-  ssize_t n = write(fd, frame, sizeof frame);
-  close(fd);
-  return n == static_cast<ssize_t>(sizeof frame) ? 0 : -1;
+  return panel::CoprocessorSendFrame(COPROCESSOR_PORT, frame, sizeof frame) == panel::COPROCESSOR_SENT ? 0 : -1;
 }
 
 void *BeepThread(void *arg) {

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "runtime/bus_devices.h"
+#include "runtime/maintenance.h"
 #include "runtime/panelcore.h"
 #include "runtime/platform/seams.h"
 #include "runtime/registers.h"
@@ -99,6 +100,7 @@ PANEL_EXTERN_C PANEL_API int PanelcoreCleanUp(void) {
   CleanTimerDefine();
   CleanHMIGesture();
   CleanHMIScreenRest();
+  CloseMaintenanceCommands();
   freeCustorImages();
   panel::UnloadWidgetImages(&r);  // built-in images are released as well
   DestoryLocalModbus();

@@ -43,8 +43,6 @@ constexpr int kSystemSettingsFirst = 9000;
 constexpr int kRebootSettingsLast = 9002;
 constexpr int kRetentiveSettingsLast = 9799;
 constexpr int kMaintenanceCoil = 8226;
-constexpr int kMaintenanceText4X = 9800;
-constexpr int kMaintenanceTextBytes = 200;
 
 bool IsWordType(int type) { return type >= LOCAL_3X_U16 && type <= LOCAL_4X_STRING; }
 bool Is4XType(int type) { return (type & 1) != 0; }
@@ -64,18 +62,6 @@ int64_t WordRequestBytes(int type, int offset, int count) {
   int64_t bytes = static_cast<int64_t>(LocalElementSize(type)) * count;
   if (offset + (bytes + 1) / 2 > kAreaWords) return -1;
   return bytes;
-}
-
-// The 200-byte maintenance command block at 4X 9,800, in register order, its
-// last byte forced to NUL; the interpreter swaps it and stops at the NUL.
-std::string MaintenanceCommandText() {
-  std::string text(kMaintenanceTextBytes, '\0');
-  {
-    std::lock_guard<std::mutex> lock(g_imageMutex);
-    memcpy(&text[0], gLocalModbusData + LOCAL_4X_BYTE_OFFSET + 2 * kMaintenanceText4X, kMaintenanceTextBytes);
-  }
-  text.back() = '\0';
-  return text;
 }
 
 void ClearVolatileRanges() {
@@ -216,11 +202,9 @@ int LocalWrite(int type, int offset, int count, const void *buf, int buflen) {
         area[index] = value;
       }
     }
-    if (maintenanceEdge) {
-      std::string text = MaintenanceCommandText();
-      onHMIDebugCommand(text.data(), static_cast<int>(text.size()), 1);
-    }
     notify_register_changed(HMI_DEVICE_LOCAL, type, offset, count);
+    // The command runs here, once; the coil is cleared by whoever runs it.
+    if (maintenanceEdge) RunMaintenanceCoilRequest();
     return i;
   }
   return 0;

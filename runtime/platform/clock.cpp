@@ -1,6 +1,10 @@
 // The clock seam: monotonic milliseconds and wall-clock time, real or fake.
 // With the fake clock installed time moves only through PanelClockAdvanceMs.
+#include <sys/time.h>
 #include <time.h>
+
+#include <cinttypes>
+#include <cstdio>
 
 #include <atomic>
 
@@ -40,6 +44,25 @@ PANEL_EXTERN_C PANEL_API void PanelClockAdvanceMs(uint64_t ms) {
 }
 
 PANEL_EXTERN_C PANEL_API int PanelClockIsFake(void) { return g_fake.load() ? 1 : 0; }
+
+PANEL_EXTERN_C PANEL_API int PanelSetWallClockMs(int64_t ms) {
+  if (g_fake.load(std::memory_order_acquire)) {
+    g_fakeWallMs.store(ms);
+    return 0;
+  }
+  PanelCommandHook hook = nullptr;
+  void *ctx = nullptr;
+  PanelGetCommandHook(&hook, &ctx);
+  if (hook) {
+    char text[64];
+    snprintf(text, sizeof text, "settimeofday %" PRId64, ms / 1000);
+    return hook(ctx, text, nullptr, 0) == 0 ? 0 : -1;
+  }
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(ms / 1000);
+  tv.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
+  return settimeofday(&tv, nullptr) == 0 ? 0 : -1;
+}
 
 PANEL_EXTERN_C PANEL_API void PanelSleepMs(unsigned ms) {
   timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};

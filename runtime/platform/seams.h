@@ -55,6 +55,12 @@ PANEL_API int64_t PanelWallClockMs(void);
 PANEL_API void PanelClockUseFake(int enable, uint64_t monotonicMs, int64_t wallMs);
 PANEL_API void PanelClockAdvanceMs(uint64_t ms);
 PANEL_API int PanelClockIsFake(void);
+/* Sets the wall clock to ms since the epoch. With the fake clock installed
+ * only the fake wall clock moves. Otherwise, with a command hook installed
+ * (tests, the simulator) the machine's clock is never touched: the hook
+ * receives the text "settimeofday <seconds>". Else settimeofday(2).
+ * Result 0 or -1. */
+PANEL_API int PanelSetWallClockMs(int64_t ms);
 /* Sleeps for real, whatever clock is installed (threads pace themselves). */
 PANEL_API void PanelSleepMs(unsigned ms);
 

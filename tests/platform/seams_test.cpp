@@ -90,6 +90,18 @@ TEST(Clock, FakeClockMovesOnlyWhenAdvanced) {
   EXPECT_EQ(PanelWallClockMs(), 1250);
 }
 
+TEST(Clock, SettingTheWallClockNeverTouchesTheMachineInTests) {
+  {
+    FakeClock clock(5000, 1000);
+    ASSERT_EQ(0, PanelSetWallClockMs(1715000000123LL));
+    EXPECT_EQ(1715000000123LL, PanelWallClockMs());
+    EXPECT_EQ(5000u, PanelMonotonicMs()) << "only the wall clock moves";
+  }
+  CommandRecorder recorder;
+  ASSERT_EQ(0, PanelSetWallClockMs(1715000000123LL));
+  EXPECT_EQ(std::vector<std::string>{"settimeofday 1715000000"}, recorder.commands());
+}
+
 TEST(Clock, RealClockIsMonotonic) {
   ASSERT_FALSE(PanelClockIsFake());
   uint64_t a = PanelMonotonicMs();
