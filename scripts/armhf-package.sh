@@ -54,11 +54,13 @@ cp -al "$sysroot/." "$root/"
 for deb in "$runtime" "$simulator"; do
   dpkg-deb -x "$deb" "$root"
 done
-# The installed simulator on the installed demo, emulated.
+# The installed simulator checks and runs the installed demo, emulated.
+qemu-arm -L "$root" "$root/usr/bin/panelsim" --check "$root/usr/share/panelsim/examples/demo" \
+  >"$out/panelsim-check.log" 2>&1 || { cat "$out/panelsim-check.log" >&2; fail "panelsim --check on the installed demo"; }
 simroot=$(mktemp -d)
 trap 'rm -rf "$simroot"' EXIT
 qemu-arm -L "$root" "$root/usr/bin/panelsim" --headless --run-for 300 --modbus-port 0 \
   --root "$simroot" --screenshot "$simroot/demo.png" "$root/usr/share/panelsim/examples/demo" \
   >"$out/panelsim.log" 2>&1 || { cat "$out/panelsim.log" >&2; fail "installed panelsim on the installed demo"; }
 [ -s "$simroot/demo.png" ] || fail "installed panelsim wrote no screenshot"
-echo "armhf packages: $(ls "$out"/packages/*.deb | wc -l) built, installed into $root; panelsim ran the demo there"
+echo "armhf packages: $(ls "$out"/packages/*.deb | wc -l) built, installed into $root; panelsim checked and ran the demo there"

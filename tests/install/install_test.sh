@@ -70,6 +70,8 @@ PANEL_ROOT=$root PANEL_MODBUS_PORT=0 LD_LIBRARY_PATH=$libdir SDL_VIDEODRIVER=dum
 echo "ok 3: host and plug-in built with pkg-config run the runtime"
 
 # ---- 4. the installed simulator ------------------------------------------------------------
+LD_LIBRARY_PATH=$libdir "$dest/usr/bin/panelsim" --check "$dest/usr/share/panelsim/examples/demo" \
+  >"$work/check.log" 2>&1 || { cat "$work/check.log" >&2; fail "panelsim --check on the installed demo"; }
 LD_LIBRARY_PATH=$libdir SDL_VIDEODRIVER=dummy "$dest/usr/bin/panelsim" --headless --run-for 300 \
   --modbus-port 0 --root "$work/simroot" --screenshot "$work/demo.png" \
   "$dest/usr/share/panelsim/examples/demo" >"$work/panelsim.log" 2>&1 || {
@@ -81,7 +83,7 @@ LD_LIBRARY_PATH=$libdir SDL_VIDEODRIVER=dummy "$dest/usr/bin/panelsim" --headles
 grep -q "libsimdevice.so" "$work/simroot/var/setting/hmi/devices_node.dat" || fail "device table"
 grep -aq "/usr/lib/$multiarch/panel/plugins/libsimdevice.so" "$work/simroot/var/setting/hmi/devices_node.dat" ||
   fail "installed panelsim did not resolve the plug-in in its plug-in folder"
-echo "ok 4: installed panelsim runs the demo"
+echo "ok 4: installed panelsim checks and runs the demo"
 
 # ---- 5. Debian packages ------------------------------------------------------------------
 (cd "$build" && cpack -G DEB -B "$work/pkgs" >"$work/cpack.log") || { cat "$work/cpack.log" >&2; fail cpack; }
