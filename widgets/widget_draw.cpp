@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include "runtime/panelcore.h"
 #include "runtime/services/symbols.h"
 #include "widgets/widget_framework.h"
 #include "widgets/window_link.h"
 #include "widgets/widget_params.h"
+#include "windowing/font_ref.h"
 #include "windowing/sdl_font.h"
 
 extern "C" {
@@ -95,6 +98,24 @@ void DrawBitmapScaled(HSDLDC hdc, HSDLBITMAP bitmap, int x, int y, int w, int h)
   SDL_FreeSurface(same);
 }
 
+// The element's font (or the window's) for drawing text: one open font per
+// family, size, style and spacing, kept for the life of the process so the
+// face is opened once and its glyph cache survives between paints. The
+// records reopen by themselves if their family is reloaded.
+HSDLFONT CaptionFont(HSDLWND hwnd) {
+  HSDLFONT base = HtmlElementFont(HmiWidgetElement(hwnd));
+  if (!base) base = SDL_GetWindowFont(hwnd);
+  if (!base) return 0;
+  const Inner_FONT *f = reinterpret_cast<const Inner_FONT *>(base);
+  using Key = std::tuple<int, int, int, int>;
+  static std::map<Key, fenestra::FontRef> fonts;
+  const Key key{f->fontfamily, f->size, f->style, f->charspace};
+  auto it = fonts.find(key);
+  if (it == fonts.end())
+    it = fonts.emplace(key, fenestra::FontRef(f->fontfamily, f->size, f->style, f->charspace)).first;
+  return it->second.get();
+}
+
 // Start of an extent of `size` inside `room` by alignment (0 centre, 2 end, other start).
 int Align(int room, int size, unsigned align) {
   if (align == 0) return (room - size) / 2;
@@ -127,14 +148,13 @@ PANEL_EXTERN_C PANEL_API HSDLFONT MyGetFont(HSDLWND hwnd) {
 PANEL_EXTERN_C PANEL_API int drawAlignText(HSDLWND hwnd, HtmlElement *element, HSDLDC hdc, const char *text,
                                            int hAlign, int vAlign) {
   if (!hdc || !text || !*text) return -1;
-  HSDLFONT font = MyGetFont(hwnd);
+  HSDLFONT font = CaptionFont(hwnd);
   SDL_Surface *s = font ? SDL_CreateTextBuffer(font, text, TextColor(element)) : nullptr;
   if (s) {
     SDL_Rect rc = ClientRect(hwnd);
     BlitWhole(hdc, s, Align(rc.w, s->w, static_cast<unsigned>(hAlign)), Align(rc.h, s->h, static_cast<unsigned>(vAlign)));
     SDL_FreeSurface(s);
   }
-  if (font) SDL_DeleteFont(font);
   return s ? 0 : -1;
 }
 
@@ -191,11 +211,8 @@ PANEL_EXTERN_C PANEL_API int drawWidgetCaption(HtmlElement *element, HSDLDC hdc,
   const bool vertical = mode == 2;
   if (!caption->textSurface || caption->bitmapText != caption->text) {
     HmiCaptionRelease(caption);
-    HSDLFONT font = MyGetFont(hwnd);
-    if (font) {
+    if (HSDLFONT font = CaptionFont(hwnd))
       caption->textSurface = SDL_CreateTextBufferExt(font, caption->text, TextColor(element), vertical ? 1 : 0);
-      SDL_DeleteFont(font);
-    }
     caption->bitmapText = caption->text;
   }
   SDL_Surface *s = caption->textSurface;

@@ -79,7 +79,9 @@ namespace fenestra {
 
 Inner_DC *NewDC() {
   auto *dc = static_cast<Inner_DC *>(calloc(1, sizeof(Inner_DC)));
-  if (dc) dc->saved = new DCSaved();
+  if (!dc) return nullptr;
+  SDL_InitFontRecord(&dc->curfont);  // holds no slot until a font is copied in
+  dc->saved = new DCSaved();
   return dc;
 }
 

@@ -6,8 +6,8 @@
 // Touches only invalid regions and the queue's needs-painting bit, under
 // the desktop lock. Never calls window procedures.
 //
-// No area is ever dropped: pieces beyond the per-call limit and regions that
-// grow too fragmented are merged into bounding rectangles instead.
+// Areas are kept exact: nothing is dropped and nothing is widened into a
+// bounding rectangle, so a paint never covers a window nobody invalidated.
 #include <vector>
 
 #include "windowing/window_internal.h"
@@ -18,8 +18,6 @@ using fenestra::Valid;
 using fenestra::W;
 
 namespace {
-
-constexpr int kMaxPieces = 100;
 
 bool IsScrollBarChild(const Inner_Window *parent, const Inner_Window *c) {
   if (c->wndtype != SDL_WNDTYPE_CONTROL) return false;
@@ -80,21 +78,12 @@ int InnerInvalidateRect(Inner_Window *w, const SDL_RECT &rect) {
     const INVRGN &disp = mw->dispRgn;
     if (disp.rgn.rnum == 0) return -1;
     if (disp.type != 1) {
-      SDL_RECT merged{0, 0, -1, -1};
       for (int i = 0; i < disp.rgn.rnum; ++i) {
         SDL_RECT d = disp.rgn.rects[i];
         SDL_OffsetRECT(&d, -ox, -oy);
         SDL_RECT part;
-        if (!SDL_IntersectRECT(&part, &d, &rc)) continue;
-        if (static_cast<int>(pieces.size()) < kMaxPieces - 1) {
-          pieces.push_back(part);
-        } else if (SDL_IsRECTEmpty(&merged)) {
-          merged = part;
-        } else {
-          SDL_GetBoundRect(&merged, &merged, &part);
-        }
+        if (SDL_IntersectRECT(&part, &d, &rc)) pieces.push_back(part);
       }
-      if (!SDL_IsRECTEmpty(&merged)) pieces.push_back(merged);
       if (pieces.empty()) return -1;
     } else {
       pieces.push_back(rc);

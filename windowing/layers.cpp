@@ -82,7 +82,9 @@ PANEL_EXTERN_C PANEL_API void RecalcMainWindowRegion(void) {
   }
   for (int layer = SDL_LAYER_COUNT - 1; layer >= 0; --layer) {
     for (Inner_Window *p = W(gLayerMainWindowArray[layer]); p; p = p->nextsibling) {
-      if (!Shown(p) || (p->extrastyle & SDL_WS_EX_TRANSPARENT)) continue;
+      // Transparent windows get a display region too: without one they
+      // could never be invalidated, so never painted.
+      if (!Shown(p)) continue;
       SDL_RECT rc = VisibleScreenRect(p);
       if (SDL_IsRECTEmpty(&rc)) continue;
       Inner_MainWindow *mw = AsMain(p);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -205,6 +206,71 @@ TEST_P(DrawTest, WindowDCStaysOffTopmostWindowsAndPaintDCOffUnrequestedArea) {
   EXPECT_EQ(fill, GetPixel(s_, 300, 300));
   B(m_).onMessage = nullptr;
   (void)top;
+}
+
+// However many pieces an invalid region collects, a paint covers exactly the
+// invalidated pixels: children and windows of a higher layer keep theirs.
+TEST_P(DrawTest, ScatteredInvalidationsRepaintOnlyWhatWasInvalidated) {
+  std::map<HSDLWND, SDL_Color> colour;
+  auto painter = [&colour](HSDLWND w, int msg, SDL_WPARAM, SDL_LPARAM) {
+    if (msg != SDL_MSG_PAINT) return;
+    HSDLDC pdc = SDL_BeginPaint(w);
+    SDL_SetBrushColor(pdc, colour[w]);
+    SDL_FillBox(pdc, 0, 0, 799, 479);
+    SDL_EndPaint(pdc, w);
+  };
+  colour[m_] = Rgb(200, 0, 0);
+  B(m_).onMessage = painter;
+  std::vector<HSDLWND> others;
+  for (int i = 0; i < 6; ++i) {  // children of the main window
+    HSDLWND c = Ctrl("C" + std::to_string(i), m_, 30 + i * 120, 40, 90, 150);
+    colour[c] = Rgb(0, static_cast<Uint8>(40 + i * 30), 0);
+    B(c).onMessage = painter;
+    others.push_back(c);
+  }
+  for (int i = 0; i < 48; ++i) {  // a higher layer of small main windows
+    HSDLWND h = Main("H" + std::to_string(i), 1, 20 + (i % 12) * 64, 260 + (i / 12) * 52, 40, 40);
+    colour[h] = Rgb(0, 0, static_cast<Uint8>(60 + i * 4));
+    B(h).onMessage = painter;
+    others.push_back(h);
+  }
+  for (HSDLWND w : others) SDL_InvalidateRect(w, nullptr, TRUE);
+  SDL_InvalidateRect(m_, nullptr, TRUE);
+  RunUntilIdle();
+  SDL_Surface *before = SDL_ConvertSurface(s_, s_->format, SDL_SWSURFACE);
+  ASSERT_NE(nullptr, before);
+  const Uint32 fresh = SDL_MapRGB(s_->format, 255, 255, 0);
+  std::mt19937 rng(7);
+  for (int count : {10, 47, 48, 49, 119, 400}) {
+    SDL_BlitSurface(s_, nullptr, before, nullptr);
+    colour[m_] = Rgb(255, 255, 0);
+    std::vector<SDL_Rect> rects;
+    for (int i = 0; i < count; ++i) {
+      SDL_Rect rc{static_cast<Sint16>(rng() % 780), static_cast<Sint16>(rng() % 460),
+                  static_cast<Uint16>(2 + rng() % 14), static_cast<Uint16>(2 + rng() % 14)};
+      rects.push_back(rc);
+      SDL_InvalidateRect(m_, &rc, TRUE);
+    }
+    RunUntilIdle();
+    int repainted = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 800; ++x) {
+        const Uint32 old = GetPixel(before, x, y), now = GetPixel(s_, x, y);
+        if (now == old) continue;
+        bool invalidated = false;
+        for (const SDL_Rect &r : rects) invalidated |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        ASSERT_TRUE(invalidated && now == fresh)
+            << count << " invalidations changed " << x << "," << y << " outside them or not to the main colour";
+        ++repainted;
+      }
+    EXPECT_GT(repainted, 0) << count;
+    colour[m_] = Rgb(200, 0, 0);  // back, so the next round sees changes again
+    SDL_InvalidateRect(m_, nullptr, TRUE);
+    RunUntilIdle();
+  }
+  SDL_FreeSurface(before);
+  for (HSDLWND w : others) B(w).onMessage = nullptr;
+  B(m_).onMessage = nullptr;
 }
 
 TEST_P(DrawTest, ChildDCIsClippedToItsParentAndOffsetToIt) {
@@ -568,6 +634,39 @@ TEST_P(DrawTest, FontReferencesOfWindowsAndDCsAreBalanced) {
   EXPECT_EQ(before + 1, refs());
   SDL_DestoryWindow(a);
   EXPECT_EQ(before, refs()) << "freeing the window releases its font";
+  SDL_UnInitFont();
+}
+
+// A paint DC holds no font slot until the window's font is copied in: paints
+// take no reference they do not give back, whatever font sits in slot 0.
+TEST_P(DrawTest, PaintsLeaveEverySlotsReferenceCountUnchanged) {
+  ASSERT_EQ(0, SDL_InitFont());
+  ASSERT_EQ(0, SDL_LoadFontFamily(SDL_FTTF, 0, "latin", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  auto counts = [] {
+    std::vector<int> c;
+    for (int i = 0; i < SDL_FONT_SLOTS; ++i) {
+      const FontSlotInfo *slot = SDL_FontSlotInfo(0, i);
+      c.push_back(slot ? slot->ref.ref : -1);
+    }
+    return c;
+  };
+  HSDLFONT other = SDL_CreateFont(0, 12, 0, 0);  // slot 0 may hold a font of another size
+  HSDLWND a = Ctrl("A", m_, 0, 0, 50, 50);
+  HSDLFONT wf = SDL_GetWindowFont(a);
+  const int width = SDL_GetStringWidth(wf, "abc");
+  ASSERT_GT(width, 0);
+  const std::vector<int> before = counts();
+  for (int i = 0; i < 300; ++i) {
+    SDL_InvalidateRect(a, nullptr, 0);
+    HSDLDC dc = SDL_BeginPaint(a);
+    ASSERT_NE(0u, dc);
+    EXPECT_GT(SDL_GetStringWidth(SDL_GetDCFont(dc), "abc"), 0);
+    SDL_EndPaint(dc, a);
+  }
+  EXPECT_EQ(before, counts());
+  EXPECT_EQ(width, SDL_GetStringWidth(wf, "abc")) << "the window's font is still open at its size";
+  SDL_DeleteFont(other);
+  SDL_DestoryWindow(a);
   SDL_UnInitFont();
 }
 

@@ -359,6 +359,27 @@ TEST_F(WindowTest, FullyCoveredMainWindowGetsNoPaints) {
   EXPECT_EQ(1, Count("Low", SDL_MSG_PAINT)) << "uncovered by hiding the upper layer";
 }
 
+TEST_F(WindowTest, TransparentMainWindowIsPainted) {
+  Main("Low", 0, 0, 0, 800, 480);
+  wintest::Recorder::Get().pendingName = "Glass";
+  wintest::Recorder::Get().pending = {};
+  MAINWINCREATE c{};
+  c.dwStyle = SDL_WS_VISIBLE;
+  c.dwExStyle = SDL_WS_EX_TRANSPARENT;
+  c.layer = 1;
+  c.spCaption = "Glass";
+  c.proc = wintest::RecordingMainProc;
+  c.x = 100, c.y = 100, c.w = 200, c.h = 100;
+  HSDLWND glass = SDL_CreateMainWindowEx(&c);
+  ASSERT_NE(0u, glass);
+  created_.push_back(glass);
+  RunUntilIdle();
+  ClearLog();
+  SDL_InvalidateRect(glass, nullptr, TRUE);
+  RunUntilIdle();
+  EXPECT_EQ(1, Count("Glass", SDL_MSG_PAINT));
+}
+
 /* 3 ---------------------------------------------------------------------- */
 
 TEST_F(WindowTest, PaintCarriesTheInvalidRegionClippedByTopmostWindows) {
