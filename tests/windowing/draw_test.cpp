@@ -355,6 +355,30 @@ TEST_P(DrawTest, InteriorsHaveTheExactBrushColour) {
 
 /* 3 ---------------------------------------------------------------------- */
 
+// Anti-aliased lines blend at every depth: across each column a thin
+// diagonal line spreads one pixel's worth of colour over two pixels.
+TEST_P(DrawTest, SlantedLinesBlendAtEveryDepth) {
+  DCWithClips({SDL_RECT{0, 0, 799, 479}});
+  UseColours(Rgb(255, 255, 255), Rgb(255, 255, 255), 1);
+  Clear(SDL_MapRGB(s_->format, 0, 0, 0));
+  SDL_MoveTo(dc_, 10, 10);
+  SDL_LineTo(dc_, 310, 110);
+  Uint8 wr, wg, wb;
+  SDL_GetRGB(SDL_MapRGB(s_->format, 255, 255, 255), s_->format, &wr, &wg, &wb);
+  int partial = 0;
+  for (int x = 20; x < 300; ++x) {
+    double column = 0;
+    for (int y = 0; y < 130; ++y) {
+      Uint8 r, g, b;
+      SDL_GetRGB(GetPixel(s_, x, y), s_->format, &r, &g, &b);
+      column += static_cast<double>(g) / wg;
+      partial += g > 0 && g < wg;
+    }
+    ASSERT_NEAR(1.0, column, 0.1) << "column " << x;
+  }
+  EXPECT_GT(partial, 200) << "edge pixels are mixes, not thresholded";
+}
+
 class AreaTest : public DrawTest {};
 
 TEST_P(AreaTest, CoveredAreaMatchesTheAnalyticArea) {
