@@ -23,12 +23,12 @@ struct WidgetClassRow {
 
 // Registration order. The widget families add their rows here as they land.
 const WidgetClassRow kWidgetClasses[] = {
-    {HMI_INDLIGHT_CLASS, RegisterHmiIndLightControl, HmiIndLightControlCleanup},
-    {HMI_MULTINDLIGHT_CLASS, RegisterHmiMultIndLightControl, HmiMultIndLightControlCleanup},
+    {HMI_INDLIGHT_CLASS, RegisterIndlightControl, IndlightControlCleanup},
+    {HMI_MULTINDLIGHT_CLASS, RegisterMultIndlightControl, MultIndlightControlCleanup},
+    {HMI_MULTSWITCH_CLASS, RegisterMultiHmiSwitchControl, HmiMultiSwitchControlCleanup},
     {HMI_SWITCH_CLASS, RegisterHmiSwitchControl, HmiSwitchControlCleanup},
-    {HMI_MULTSWITCH_CLASS, RegisterHmiMultSwitchControl, HmiMultSwitchControlCleanup},
     {HMI_BUTTON_CLASS, RegisterHmiButtonControl, HmiButtonControlCleanup},
-    {HMI_SLIDER_CLASS, RegisterHmiSlideSwitchControl, HmiSlideSwitchControlCleanup},
+    {HMI_SLIDER_CLASS, RegisterSlideSwitchControl, SlideSwitchControlCleanup},
     {nullptr, nullptr, nullptr},  // end of table
 };
 

@@ -145,17 +145,24 @@ PANEL_EXTERN_C PANEL_API HSDLFONT MyGetFont(HSDLWND hwnd) {
   return SDL_CreateFont(f->fontfamily, f->size, f->style, f->charspace);
 }
 
-PANEL_EXTERN_C PANEL_API int drawAlignText(HSDLWND hwnd, HtmlElement *element, HSDLDC hdc, const char *text,
-                                           int hAlign, int vAlign) {
+PANEL_EXTERN_C int drawAlignTextInset(HSDLWND hwnd, HtmlElement *element, HSDLDC hdc, const char *text, int hAlign,
+                                      int vAlign, int inset) {
   if (!hdc || !text || !*text) return -1;
   HSDLFONT font = CaptionFont(hwnd);
   SDL_Surface *s = font ? SDL_CreateTextBuffer(font, text, TextColor(element)) : nullptr;
   if (s) {
     SDL_Rect rc = ClientRect(hwnd);
-    BlitWhole(hdc, s, Align(rc.w, s->w, static_cast<unsigned>(hAlign)), Align(rc.h, s->h, static_cast<unsigned>(vAlign)));
+    const int room = std::max(0, rc.w - 2 * inset);
+    BlitWhole(hdc, s, inset + Align(room, s->w, static_cast<unsigned>(hAlign)),
+              Align(rc.h, s->h, static_cast<unsigned>(vAlign)));
     SDL_FreeSurface(s);
   }
   return s ? 0 : -1;
+}
+
+PANEL_EXTERN_C PANEL_API int drawAlignText(HSDLWND hwnd, HtmlElement *element, HSDLDC hdc, const char *text,
+                                           int hAlign, int vAlign) {
+  return drawAlignTextInset(hwnd, element, hdc, text, hAlign, vAlign, 0);
 }
 
 PANEL_EXTERN_C PANEL_API int drawWidgetByColor(HtmlElement * /*element*/, HSDLDC hdc, HSDLWND hwnd, int /*group*/,
