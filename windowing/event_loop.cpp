@@ -243,7 +243,7 @@ int OneTurn(Inner_Window *hwnd, SDL_MSG *msg, bool restricted) {
       return 1;
     }
     q->dwState.fetch_and(~kQueueNeedsPaint);
-    SDL_SwapDC(0);
+    fenestra::TransferChangedScreen();
   }
 
   SDL_mutexP(q->hmutex);

@@ -769,6 +769,90 @@ TEST_P(RotationTest, KnownPixelsLandWhereTheRotationPutsThem) {
   EXPECT_EQ(2, lit);
 }
 
+// Paints of a full-screen window fill their clip rectangles with g_paintFill.
+Uint32 g_paintFill = 0;
+SDL_LRESULT FillingProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+  if (msgid != SDL_MSG_PAINT) return SDL_DefaultMainProc(hwnd, msgid, wp, lp);
+  HSDLDC dc = SDL_BeginPaint(hwnd);
+  SDL_FillRect(SDL_GetScreenSurface(), nullptr, 0);  // would show everywhere if it were transferred
+  Inner_DC *d = reinterpret_cast<Inner_DC *>(dc);
+  for (int i = 0; i < d->clipnum; ++i) {
+    const SDL_RECT &c = d->clips[i];
+    SDL_Rect r{static_cast<Sint16>(c.left), static_cast<Sint16>(c.top), static_cast<Uint16>(c.right - c.left + 1),
+               static_cast<Uint16>(c.bottom - c.top + 1)};
+    SDL_FillRect(SDL_GetScreenSurface(), &r, g_paintFill);
+  }
+  SDL_EndPaint(dc, hwnd);
+  return 0;
+}
+
+// After a paint pass only the painted area reaches the video surface, and
+// there exactly as a full transfer puts it.
+TEST_P(RotationTest, PaintPassTransfersExactlyThePaintedArea) {
+  const int rot = GetParam().rotate;
+  SDL_Surface *s = SDL_GetScreenSurface();
+  SDL_Surface *v = SDL_GetVideoSurface();
+  SDL_Rect whole{0, 0, static_cast<Uint16>(s->w), static_cast<Uint16>(s->h)};
+  g_paintFill = SDL_MapRGB(s->format, 10, 20, 30);
+  HSDLWND m = SDL_CreateMainWindow("m", FillingProc, SDL_WS_VISIBLE, 0, &whole, nullptr);
+  ASSERT_NE(0u, m);
+  auto pump = [m] {
+    SDL_MSG msg{};
+    for (int i = 0; i < 1000 && SDL_GetMessage(m, &msg) > 0; ++i) {
+      SDL_TranslateMessage(&msg);
+      SDL_DisptachMessage(&msg);
+    }
+  };
+  SDL_InvalidateRect(m, nullptr, TRUE);
+  pump();
+  auto where = [&](int x, int y) -> SDL_Point {
+    switch (rot) {
+      case 90: return {y, s->w - 1 - x};
+      case 180: return {s->w - 1 - x, s->h - 1 - y};
+      case 270: return {s->h - 1 - y, x};
+      default: return {x, y};
+    }
+  };
+  std::mt19937 rng(static_cast<unsigned>(rot + GetParam().bpp));
+  for (int round = 0; round < 3; ++round) {
+    SDL_Surface *before = SDL_ConvertSurface(v, v->format, SDL_SWSURFACE);
+    ASSERT_NE(nullptr, before);
+    g_paintFill = SDL_MapRGB(s->format, static_cast<Uint8>(60 * round + 50), 200, static_cast<Uint8>(rng() & 0xFF));
+    std::vector<SDL_Rect> painted;
+    for (int i = 0; i < 5; ++i) {
+      SDL_Rect r{static_cast<Sint16>(rng() % (s->w - 40)), static_cast<Sint16>(rng() % (s->h - 40)),
+                 static_cast<Uint16>(1 + rng() % 39), static_cast<Uint16>(1 + rng() % 39)};
+      painted.push_back(r);
+      SDL_InvalidateRect(m, &r, TRUE);
+    }
+    pump();
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) {
+        bool inPaint = false;
+        for (const SDL_Rect &r : painted) inPaint |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        const SDL_Point p = where(x, y);
+        const Uint32 want = inPaint ? GetPixel(s, x, y) : GetPixel(before, p.x, p.y);
+        ASSERT_EQ(want, GetPixel(v, p.x, p.y)) << "round " << round << " at " << x << "," << y
+                                               << (inPaint ? " (painted)" : " (not painted)");
+      }
+    // A full transfer puts the painted pixels where the partial one did.
+    SDL_Surface *partial = SDL_ConvertSurface(v, v->format, SDL_SWSURFACE);
+    SDL_SwapDC(0);
+    for (const SDL_Rect &r : painted)
+      for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+          const SDL_Point p = where(x, y);
+          ASSERT_EQ(GetPixel(v, p.x, p.y), GetPixel(partial, p.x, p.y));
+        }
+    SDL_FreeSurface(partial);
+    // Back to what the video surface showed (the fills of the paint
+    // cleared the rest of the drawing surface on purpose).
+    SDL_BlitSurface(before, nullptr, v, nullptr);
+    SDL_FreeSurface(before);
+  }
+  SDL_DestoryWindow(m);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllRotations, RotationTest,
                          ::testing::Values(RotationCase{16, 0}, RotationCase{16, 90}, RotationCase{16, 180},
                                            RotationCase{16, 270}, RotationCase{32, 0}, RotationCase{32, 90},
