@@ -10,6 +10,7 @@
 // Idle rule: the loop waits (at most 2 ms, on the queue semaphore) only when
 // no paint is pending, no posted message is queued and no timer is due.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "runtime/platform/seams.h"
@@ -194,11 +195,44 @@ bool PendingWork(SDLMSGQueueData *q) {
   return work;
 }
 
-Inner_Window *CheckInvalidateWindow(bool restricted) {
-  if (HSDLWND w = CheckLayerInvalidate()) return W(w);
-  if (HSDLWND w = CheckZOrderInvalidate()) return W(w);
-  if (restricted && Valid(W(gh_ImeInputWindow))) return fenestra::FindInvalidWindow(W(gh_ImeInputWindow));
+// Where the paint pass stands: the window it handed out last, valid while
+// neither the tree nor any invalid region changed since. Windows are found
+// in the order of a search from the roots (parents before children, lower
+// siblings first), so the next one lies after the last one in that order:
+// resuming there makes a pass over n invalid windows cost O(n), not O(n^2).
+std::atomic<uint64_t> g_treeGeneration{0};     // fenestra::TreeChanged
+std::atomic<uint64_t> g_invalidGeneration{0};  // fenestra::InvalidRegionGrew
+struct PaintCursor {
+  Inner_Window *last = nullptr;
+  uint64_t tree = 0, invalid = 0;
+} g_paintCursor;
+
+// The next invalid window after `from` in search order, within from's root;
+// `from` itself first (a window that did not take its region is found again).
+Inner_Window *ResumeSearch(Inner_Window *from) {
+  if (Inner_Window *found = fenestra::FindInvalidWindow(from)) return found;
+  for (Inner_Window *w = from; w; w = w->parent) {
+    for (Inner_Window *s = w->nextsibling; s; s = s->nextsibling)
+      if (Inner_Window *found = fenestra::FindInvalidWindow(s)) return found;
+    if (!w->parent || fenestra::IsTopmost(w)) break;
+  }
   return nullptr;
+}
+
+Inner_Window *CheckInvalidateWindow(bool restricted) {
+  Inner_Window *found = nullptr;
+  if (g_paintCursor.last && g_paintCursor.tree == g_treeGeneration && g_paintCursor.invalid == g_invalidGeneration &&
+      Valid(g_paintCursor.last))
+    found = ResumeSearch(g_paintCursor.last);
+  // Nothing after the cursor: a full search confirms (other roots, or a
+  // window invalidated behind it), so no window is ever left unpainted.
+  if (!found) {
+    if (HSDLWND w = CheckLayerInvalidate()) found = W(w);
+    else if (HSDLWND z = CheckZOrderInvalidate()) found = W(z);
+    else if (restricted && Valid(W(gh_ImeInputWindow))) found = fenestra::FindInvalidWindow(W(gh_ImeInputWindow));
+  }
+  g_paintCursor = PaintCursor{found, g_treeGeneration, g_invalidGeneration};
+  return found;
 }
 
 int OneTurn(Inner_Window *hwnd, SDL_MSG *msg, bool restricted) {
@@ -303,6 +337,10 @@ Inner_Window *FindInvalidWindow(Inner_Window *w) {
     if (Inner_Window *found = FindInvalidWindow(c)) return found;
   return nullptr;
 }
+
+void TreeChanged() { g_treeGeneration.fetch_add(1, std::memory_order_relaxed); }
+uint64_t TreeGeneration() { return g_treeGeneration.load(std::memory_order_relaxed); }
+void InvalidRegionGrew() { g_invalidGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 void MarkNeedsPaint() {
   if (gmsgqueue) gmsgqueue->dwState.fetch_or(kQueueNeedsPaint);

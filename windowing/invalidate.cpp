@@ -8,6 +8,7 @@
 //
 // Areas are kept exact: nothing is dropped and nothing is widened into a
 // bounding rectangle, so a paint never covers a window nobody invalidated.
+#include <unordered_map>
 #include <vector>
 
 #include "windowing/window_internal.h"
@@ -54,6 +55,34 @@ void AddPiece(Inner_Window *w, const SDL_RECT &piece) {
     }
   }
   for (const SDL_RECT &r : own) fenestra::AddInvalidRect(&w->InvRgn, r);
+}
+
+// The areas of a parent's children in sibling order, kept in one array so
+// that finding the siblings an area falls on reads a few cache lines instead
+// of every sibling's record. Rebuilt after any change of the tree's shape.
+struct SiblingAreas {
+  std::vector<Inner_Window *> windows;
+  std::vector<SDL_RECT> areas;
+  std::unordered_map<const Inner_Window *, size_t> index;
+};
+std::unordered_map<const Inner_Window *, SiblingAreas> g_siblingCache;
+uint64_t g_siblingCacheTree = ~0ull;
+
+const SiblingAreas &SiblingsOf(const Inner_Window *parent) {
+  const uint64_t tree = fenestra::TreeGeneration();
+  if (tree != g_siblingCacheTree) {
+    g_siblingCache.clear();
+    g_siblingCacheTree = tree;
+  }
+  auto found = g_siblingCache.find(parent);
+  if (found != g_siblingCache.end()) return found->second;
+  SiblingAreas &s = g_siblingCache[parent];
+  for (Inner_Window *c = parent->firstchild; c; c = c->nextsibling) {
+    s.index[c] = s.windows.size();
+    s.windows.push_back(c);
+    s.areas.push_back(fenestra::AreaInParent(c));
+  }
+  return s;
 }
 
 }  // namespace
@@ -112,14 +141,20 @@ PANEL_EXTERN_C PANEL_API int SDL_InvalidateRect(HSDLWND hwnd, const SDL_Rect *re
       fenestra::InnerInvalidateRect(w, rc);
     } else {
       SDL_OffsetRECT(&rc, w->x, w->y);
-      Inner_Window *start = (w->extrastyle & SDL_WS_EX_TRANSPARENT) ? p->firstchild : w;
-      for (Inner_Window *s = start; s; s = s->nextsibling) {
-        const SDL_RECT area = fenestra::AreaInParent(s);
+      // The window and the siblings above it that the area falls on (all
+      // siblings for a transparent window: those below show through it).
+      const SiblingAreas &sib = SiblingsOf(p);
+      auto at = sib.index.find(w);
+      size_t i = (w->extrastyle & SDL_WS_EX_TRANSPARENT) || at == sib.index.end() ? 0 : at->second;
+      std::vector<std::pair<Inner_Window *, SDL_RECT>> hits;  // invalidation may run procedures' effects: collect first
+      for (; i < sib.areas.size(); ++i) {
         SDL_RECT d;
-        if (!SDL_IntersectRECT(&d, &rc, &area)) continue;
+        if (!SDL_IntersectRECT(&d, &rc, &sib.areas[i])) continue;
+        Inner_Window *s = sib.windows[i];
         SDL_OffsetRECT(&d, -s->x, -s->y);
-        fenestra::InnerInvalidateRect(s, d);
+        hits.emplace_back(s, d);
       }
+      for (const auto &h : hits) fenestra::InnerInvalidateRect(h.first, h.second);
     }
   }
   SDL_UnlockDesktop();

@@ -297,6 +297,7 @@ void AddInvalidRect(INVRGN *rgn, const SDL_RECT &rc) {
   if (SDL_IsRECTEmpty(&rc)) return;
   CLIPRGN &r = rgn->rgn;
   SDL_RECT copy = rc;
+  InvalidRegionGrew();
   if (SDL_AddClipRect(&r, &copy) < 0) {
     // Out of memory: fold everything into one rectangle rather than forget it.
     if (r.tnum > 0) {
