@@ -55,6 +55,7 @@ void AddPiece(Inner_Window *w, const SDL_RECT &piece) {
       own.swap(rest);
     }
   }
+  if (w->InvRgn.rgn.rnum == 0 && !own.empty()) fenestra::NoteInvalidWindow(w);
   for (const SDL_RECT &r : own) fenestra::AddInvalidRect(&w->InvRgn, r);
 }
 

@@ -144,6 +144,8 @@ void TreeChanged();
 uint64_t TreeGeneration();
 // Some invalid region grew (see AddInvalidRect).
 void InvalidRegionGrew();
+// w's invalid region is about to become non-empty (it was empty).
+void NoteInvalidWindow(Inner_Window *w);
 // The drawing surface changed in area (its coordinates): the next frame
 // transfer of the paint pass copies it.
 void MarkScreenChanged(const SDL_RECT &area);
