@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include "runtime/panelcore.h"
@@ -116,6 +118,50 @@ HSDLFONT CaptionFont(HSDLWND hwnd) {
   return it->second.get();
 }
 
+// Rendered texts of the aligned captions, kept so a repaint does not render
+// the same caption again: keyed by the font's face (family, size, style,
+// spacing and the open slot's tag, so a reloaded family renders anew),
+// colour and text; the least recently used go beyond kMaxRendered.
+class RenderedTexts {
+ public:
+  ~RenderedTexts() {
+    for (auto &e : entries_) SDL_FreeSurface(e.surface);
+  }
+  SDL_Surface *Get(HSDLFONT font, const char *text, SDL_Color fg) {
+    Inner_FONT *f = reinterpret_cast<Inner_FONT *>(font);
+    if (!SDL_FontRecordSlot(f)) return nullptr;  // opens it, so the tag below is current
+    std::string key(reinterpret_cast<const char *>(f), sizeof *f);
+    key.append(reinterpret_cast<const char *>(&fg), sizeof fg);
+    key.append(text);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->key != key) continue;
+      entries_.splice(entries_.begin(), entries_, it);  // most recent first
+      return entries_.front().surface;
+    }
+    SDL_Surface *s = SDL_CreateTextBuffer(font, text, fg);
+    if (!s) return nullptr;
+    entries_.push_front(Entry{key, s});
+    if (entries_.size() > kMaxRendered) {
+      SDL_FreeSurface(entries_.back().surface);
+      entries_.pop_back();
+    }
+    return s;
+  }
+
+ private:
+  static constexpr size_t kMaxRendered = 128;
+  struct Entry {
+    std::string key;
+    SDL_Surface *surface;
+  };
+  std::list<Entry> entries_;
+};
+
+RenderedTexts &Rendered() {
+  static RenderedTexts texts;
+  return texts;
+}
+
 // Start of an extent of `size` inside `room` by alignment (0 centre, 2 end, other start).
 int Align(int room, int size, unsigned align) {
   if (align == 0) return (room - size) / 2;
@@ -149,13 +195,12 @@ PANEL_EXTERN_C int drawAlignTextInset(HSDLWND hwnd, HtmlElement *element, HSDLDC
                                       int vAlign, int inset) {
   if (!hdc || !text || !*text) return -1;
   HSDLFONT font = CaptionFont(hwnd);
-  SDL_Surface *s = font ? SDL_CreateTextBuffer(font, text, TextColor(element)) : nullptr;
+  SDL_Surface *s = font ? Rendered().Get(font, text, TextColor(element)) : nullptr;
   if (s) {
     SDL_Rect rc = ClientRect(hwnd);
     const int room = std::max(0, rc.w - 2 * inset);
     BlitWhole(hdc, s, inset + Align(room, s->w, static_cast<unsigned>(hAlign)),
               Align(rc.h, s->h, static_cast<unsigned>(vAlign)));
-    SDL_FreeSurface(s);
   }
   return s ? 0 : -1;
 }

@@ -18,6 +18,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -92,7 +95,7 @@ struct Host {
   std::vector<HSDLFONT> fonts;
   int rotation = 0;
   std::vector<Uint8> copyTarget;  // where the baseline copies the frame
-  std::vector<Uint8> evict;       // written through to push both out of the caches
+  std::vector<Uint8> evict;       // without cache-line flushes: written through to push both out
 
   explicit Host(int rotate) : rotation(rotate) {
     char tmpl[] = "/tmp/simbench.XXXXXX";
@@ -142,7 +145,9 @@ struct Host {
     RunUntilIdle();
     SDL_Surface *s = SDL_GetScreenSurface();
     copyTarget.assign(static_cast<size_t>(s->h) * static_cast<size_t>(s->pitch), 0);
-    evict.assign(getenv("NOEVICT") ? 64 : (64u << 20), 0);
+#if !defined(__x86_64__) && !defined(__i386__)
+    evict.assign(64u << 20, 0);
+#endif
   }
   ~Host() {
     DestroyWidgets();
@@ -180,11 +185,21 @@ struct Host {
     }
   }
   // The baseline: the frame copied out of a cold drawing surface into cold
-  // memory. Returns its CPU time; the eviction before it is not counted.
+  // memory. Returns its CPU time; the flush before it is not counted. Only
+  // the two buffers leave the caches (where the processor can flush lines),
+  // so the page's own state stays as warm as in a running loop.
   double FrameCopySeconds() {
-    for (size_t i = 0; i < evict.size(); i += 64) evict[i] = static_cast<Uint8>(evict[i] + 1);
-    benchmark::ClobberMemory();
     SDL_Surface *s = SDL_GetScreenSurface();
+#if defined(__x86_64__) || defined(__i386__)
+    for (size_t i = 0; i < copyTarget.size(); i += 64) {
+      _mm_clflush(copyTarget.data() + i);
+      _mm_clflush(static_cast<const Uint8 *>(s->pixels) + i);
+    }
+    _mm_mfence();
+#else
+    for (size_t i = 0; i < evict.size(); i += 64) evict[i] = static_cast<Uint8>(evict[i] + 1);
+#endif
+    benchmark::ClobberMemory();
     const double t0 = Clock::now();
     memcpy(copyTarget.data(), s->pixels, copyTarget.size());
     benchmark::ClobberMemory();
