@@ -44,7 +44,7 @@ TTF_Font *OpenFace(const char *file, int size, int style) {
   if (!font) font = TTF_OpenFont(file, size);
   if (!font) return nullptr;
   TTF_SetFontStyle(font, style);
-  TTF_SetFontKerning(font, 0);  // widths are sums of advances (see ttf_ext.h)
+  TTF_SetFontKerning(font, 1);  // measured and rendered with kerning alike (see ttf_ext.h)
   return font;
 }
 

@@ -185,7 +185,8 @@ TEST_F(LogicalFonts, an_invalid_family_index_opens_nothing) {
 
 // 3.
 TEST_F(LogicalFonts, widths_agree_with_ttf_size_and_with_rendering) {
-  const char *texts[] = {"Hello", "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B", "ab\xE4\xB8\xAD" "f", "Wj", "\xE5\x8E\x8B 3.5"};
+  const char *texts[] = {"Hello", "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B", "ab\xE4\xB8\xAD" "f", "Wj", "\xE5\x8E\x8B 3.5",
+                         "AVATAR To Wa", "LTAV\xE4\xB8\xAD" "AV"};
   for (int size : {12, 20, 33}) {
     HSDLFONT f = SDL_CreateFont(cjk, size, 0, 0);
     TTF_Font *face = SDL_FontRecordSlot(F(f))->tf;  // no ASCII face is installed here
@@ -207,6 +208,28 @@ TEST_F(LogicalFonts, widths_agree_with_ttf_size_and_with_rendering) {
     }
     SDL_DeleteFont(f);
   }
+}
+
+// Kerning: measured as the renderer applies it, so a kerned pair is
+// narrower than its two advances and the rendered text as wide as measured.
+TEST_F(LogicalFonts, kerned_pairs_measure_as_they_render) {
+  HSDLFONT f = SDL_CreateFont(latin1, 30, 0, 0);  // DejaVu Sans kerns "AV" and "To"
+  TTF_Font *face = SDL_FontRecordSlot(F(f))->tf;
+  ASSERT_EQ(TTF_GetFontKerning(face), 1);
+  for (const char *pair : {"AV", "To", "Wa"}) {
+    const int a = SDL_GetCharFirstWidth(f, std::string(1, pair[0]).c_str());
+    int minx, maxx, miny, maxy, advB;
+    TTF_GlyphMetrics(face, static_cast<Uint16>(pair[1]), &minx, &maxx, &miny, &maxy, &advB);
+    EXPECT_LT(SDL_GetStringWidth(f, pair), a + advB) << pair << " is kerned";
+    int stock, h;
+    TTF_SizeText(face, pair, &stock, &h);
+    EXPECT_EQ(SDL_GetStringWidth(f, pair) + std::max(0, maxx - advB), stock) << pair;
+    SDL_Surface *s = SDL_CreateTextBuffer(f, pair, SDL_Color{0, 0, 0, 0});
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, stock) << pair;
+    SDL_FreeSurface(s);
+  }
+  SDL_DeleteFont(f);
 }
 
 TEST_F(LogicalFonts, latin1_family_is_measured_byte_by_byte) {
