@@ -397,7 +397,12 @@ Inner_Window *FindInvalidWindow(Inner_Window *w) {
 void TreeChanged() { g_treeGeneration.fetch_add(1, std::memory_order_relaxed); }
 uint64_t TreeGeneration() { return g_treeGeneration.load(std::memory_order_relaxed); }
 void InvalidRegionGrew() { g_invalidGeneration.fetch_add(1, std::memory_order_relaxed); }
-void NoteInvalidWindow(Inner_Window *w) { g_invalidWindows.push_back(w); }
+void NoteInvalidWindow(Inner_Window *w) {
+  // Regions emptied without a paint (SDL_ClearClipRect) and filled again
+  // leave old entries behind until the next search; keep the list bounded.
+  if (g_invalidWindows.size() >= 8192) PruneInvalidWindows();
+  g_invalidWindows.push_back(w);
+}
 
 void MarkNeedsPaint() {
   if (gmsgqueue) gmsgqueue->dwState.fetch_or(kQueueNeedsPaint);
