@@ -2,8 +2,10 @@
 // surface that every window paints on, its transfer to the video surface,
 // and private surfaces of windows.
 //
-// Owns the drawing surface and the video-surface pointer. Painting never
-// touches the video surface; only SDL_SwapDC copies a finished frame there.
+// Owns the drawing surface, the video-surface pointer and the list of areas
+// changed since the last transfer. Painting never touches the video surface:
+// the paint pass copies the changed areas of a finished frame there
+// (fenestra::TransferChangedScreen), SDL_SwapDC the whole frame.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
