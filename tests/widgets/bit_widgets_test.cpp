@@ -18,6 +18,7 @@
 
 #include "runtime/registers.h"
 #include "runtime/services/operation_records.h"
+#include "tests/support/fake_clock.h"
 #include "tests/widgets/widget_harness.h"
 #include "widgets/bit_widgets.h"
 #include "runtime/widget_notify.h"
@@ -167,6 +168,37 @@ TEST_F(BitWidgets, SwitchWithoutStateColourShowsOnlyTheNewCaption) {
     for (int x = 0; x < 120; ++x) ASSERT_EQ(Pixel(10 + x, 10 + y), Pixel(10 + x, 100 + y)) << x << "," << y;
   host().backgroundPainter = nullptr;
   (void)fresh;
+}
+
+// Scrolling captions step on a window timer: lights every 1000 / speed ms,
+// switches every 2000 / speed ms. Each step repaints (the page under the
+// widget is drawn again, which the host records).
+TEST_F(BitWidgets, CaptionTimersStepLightsAndSwitchesAtTheirRates) {
+  paneltest::FakeClock clock;
+  const struct {
+    const char *cls;
+    const char *draw;
+    uint64_t period;
+  } cases[] = {{HMI_INDLIGHT_CLASS, "0", 100}, {HMI_SWITCH_CLASS, "0", 200}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cls);
+    WidgetDef d;
+    d.regAddr = kCoil;
+    d.hasFont = true;
+    d.font = reinterpret_cast<uintptr_t>(Font(12));
+    // Horizontal scrolling (flags 0x4000), speed 10, step 1.
+    d.params = {ParamDef{"caption", "40000A01", "Go|Go"}, ParamDef{"draw", c.draw}, ParamDef{"opmode", "1"}};
+    HSDLWND w = Make(c.cls, d);
+    host().ClearCalls();
+    clock.Advance(c.period - 1);
+    RunUntilIdle();
+    EXPECT_EQ(host().Count("DrawNodeBkgByParent"), 0u) << "not yet";
+    clock.Advance(1);
+    RunUntilIdle();
+    EXPECT_EQ(host().Count("DrawNodeBkgByParent"), 1u) << "one step after " << c.period << " ms";
+    SDL_DestoryWindow(w);
+    RunUntilIdle();
+  }
 }
 
 // ---- 3. Switch ----
