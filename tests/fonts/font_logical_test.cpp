@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/fonts/font_files.h"
+#include "windowing/font_ref.h"
 #include "windowing/sdl_font.h"
 #include "windowing/text/charset.h"
 
@@ -150,6 +151,29 @@ TEST_F(LogicalFonts, a_live_font_keeps_its_size_while_others_open_and_close) {
   EXPECT_EQ(SDL_GetStringWidth(live, "Hello world"), width);
   SDL_DeleteFont(big);
   SDL_DeleteFont(live);
+}
+
+// FontRef: copies hold their own reference, moves hand theirs over, and
+// each gives back exactly what it holds.
+TEST_F(LogicalFonts, font_refs_hold_one_reference_each) {
+  HSDLFONT base = SDL_CreateFont(cjk, 18, 0, 0);
+  ASSERT_EQ(Refs(F(base)), 1);
+  {
+    fenestra::FontRef a(*F(base));
+    EXPECT_EQ(Refs(F(base)), 2);
+    fenestra::FontRef b = a;
+    EXPECT_EQ(Refs(F(base)), 3);
+    fenestra::FontRef c = std::move(b);
+    EXPECT_EQ(Refs(F(base)), 3) << "moved, not copied";
+    EXPECT_EQ(b.record().fontslot, SDL_FONT_NOSLOT);
+    b = c;
+    EXPECT_EQ(Refs(F(base)), 4);
+    c = fenestra::FontRef(cjk, 40, 0, 0);  // lazily opened: gives back one, takes none yet
+    EXPECT_EQ(Refs(F(base)), 3);
+    EXPECT_GT(SDL_GetStringWidth(c.get(), "abc"), SDL_GetStringWidth(a.get(), "abc"));
+  }
+  EXPECT_EQ(Refs(F(base)), 1) << "every FontRef gave back its own";
+  SDL_DeleteFont(base);
 }
 
 // A logical font made before its family was unloaded holds nothing in the

@@ -850,6 +850,21 @@ TEST_P(RotationTest, PaintPassTransfersExactlyThePaintedArea) {
     SDL_BlitSurface(before, nullptr, v, nullptr);
     SDL_FreeSurface(before);
   }
+  // A change outside any DC reaches the screen once it is reported.
+  SDL_Rect blit{5, 6, 7, 8};
+  const Uint32 mark = SDL_MapRGB(s->format, 255, 0, 255);
+  SDL_FillRect(s, &blit, mark);
+  SDL_AddScreenUpdate(&blit);
+  SDL_Rect away{100, 100, 10, 10};
+  HSDLWND other = SDL_CreateMainWindow("o", SDL_DefaultMainProc, SDL_WS_VISIBLE, 1, &away, nullptr);
+  SDL_InvalidateRect(other, nullptr, TRUE);  // any paint pass transfers it
+  pump();
+  SDL_DestoryWindow(other);
+  for (int y = blit.y; y < blit.y + blit.h; ++y)
+    for (int x = blit.x; x < blit.x + blit.w; ++x) {
+      const SDL_Point p = where(x, y);
+      ASSERT_EQ(mark, GetPixel(v, p.x, p.y)) << x << "," << y;
+    }
   SDL_DestoryWindow(m);
 }
 
