@@ -35,25 +35,25 @@
 
 PANEL_BEGIN_DECLS
 
-PANEL_API int RegisterHmiIndLightControl(void);
-PANEL_API int HmiIndLightControlCleanup(void);
-PANEL_API int RegisterHmiMultIndLightControl(void);
-PANEL_API int HmiMultIndLightControlCleanup(void);
+PANEL_API int RegisterIndlightControl(void);
+PANEL_API int IndlightControlCleanup(void);
+PANEL_API int RegisterMultIndlightControl(void);
+PANEL_API int MultIndlightControlCleanup(void);
 PANEL_API int RegisterHmiSwitchControl(void);
 PANEL_API int HmiSwitchControlCleanup(void);
-PANEL_API int RegisterHmiMultSwitchControl(void);
-PANEL_API int HmiMultSwitchControlCleanup(void);
+PANEL_API int RegisterMultiHmiSwitchControl(void);
+PANEL_API int HmiMultiSwitchControlCleanup(void);
 PANEL_API int RegisterHmiButtonControl(void);
 PANEL_API int HmiButtonControlCleanup(void);
-PANEL_API int RegisterHmiSlideSwitchControl(void);
-PANEL_API int HmiSlideSwitchControlCleanup(void);
+PANEL_API int RegisterSlideSwitchControl(void);
+PANEL_API int SlideSwitchControlCleanup(void);
 
-PANEL_API SDL_LRESULT HmiIndLightControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
-PANEL_API SDL_LRESULT HmiMultIndLightControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+// Lights and switches: one procedure per family, serving both classes of the
+// pair; the element's state count (stateNum > 0) makes a multi-state one.
+PANEL_API SDL_LRESULT IndlightControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 PANEL_API SDL_LRESULT HmiSwitchControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
-PANEL_API SDL_LRESULT HmiMultSwitchControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 PANEL_API SDL_LRESULT HmiButtonControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
-PANEL_API SDL_LRESULT HmiSlideSwitchControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT SlideSwitchControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 
 PANEL_END_DECLS
 
@@ -82,10 +82,6 @@ void ParentBackgroundIfColoured(HSDLDC hdc, HtmlElement *element);
 // Position carried by a pointer message, in the window's client coordinates.
 void PointerPos(HSDLWND hwnd, SDL_WPARAM wp, int *x, int *y);
 
-// The procedures of the two-state and multi-state families, shared by the
-// class files of each pair.
-SDL_LRESULT IndicatorProc(bool multi, HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
-SDL_LRESULT SwitchProc(bool multi, HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 
 }  // namespace bitwidget
 #endif

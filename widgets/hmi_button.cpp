@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int kTextMargin = 3;  // left or right aligned captions keep this far from the edge
+
 struct ButtonRecord {
   uintptr_t image;        // built-in or custom image strip
   HmiAddress addr;        // regAddr (function key address)
@@ -91,9 +93,10 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
       HostDrawBackground(hdc, element);
   }
   if (r->caption && *r->caption) {
-    // Caption alignment codes: 0 centre, 2 right, other left.
+    // text_align 0 left and 2 right, 3 px in from the edge; anything else
+    // centred; always vertically centred.
     const int h = r->textAlign == 0 ? 1 : r->textAlign == 2 ? 2 : 0;
-    drawAlignText(hwnd, element, hdc, r->caption, h, 0);
+    drawAlignTextInset(hwnd, element, hdc, r->caption, h, 0, kTextMargin);
   }
   DrawDisableIcon(hwnd, hdc, r->disAddr, r->disBit, nullptr, 0);
 }
@@ -147,6 +150,7 @@ const HmiWidgetOps kOps = {Create, Destroy, Paint, IsBound, Message};
 }  // namespace
 
 PANEL_EXTERN_C PANEL_API SDL_LRESULT HmiButtonControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+  if (msgid == MSG_HMI_REGCHANGED && wp == 0) return -1;  // no address: nothing of ours changed
   return HmiWidgetDispatch(&kOps, hwnd, msgid, wp, lp);
 }
 PANEL_EXTERN_C PANEL_API int RegisterHmiButtonControl(void) {

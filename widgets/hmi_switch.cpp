@@ -1,7 +1,9 @@
 // Switch ("hmiswitch"): shows a bit as one of two states and changes it on
 // touch (toggle, momentary, set or reset), with state captions and colours,
 // a separate write address, a disable address, the page script of "method"
-// and an operation record. The multi-state switch shares this procedure.
+// and an operation record. The multi-state switch ("multswitch") shares this
+// procedure: a switch whose element has a state count (stateNum > 0) steps
+// through those states, one without is a two-state switch.
 //
 // Owns the per-window record. A write that fails is reported and neither
 // logged nor followed by the script.
@@ -97,8 +99,9 @@ void *Create(bool multi, HSDLWND /*hwnd*/, HtmlElement *element) {
   }
   return r;
 }
-void *CreateTwo(HSDLWND hwnd, HtmlElement *element) { return Create(false, hwnd, element); }
-void *CreateMulti(HSDLWND hwnd, HtmlElement *element) { return Create(true, hwnd, element); }
+void *CreateByElement(HSDLWND hwnd, HtmlElement *element) {
+  return Create(HtmlElementStateNum(element) > 0, hwnd, element);
+}
 
 void Destroy(HSDLWND hwnd, void *record) {
   auto *r = static_cast<SwitchRecord *>(record);
@@ -123,10 +126,12 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
     bitwidget::DrawStripFrame(hdc, hwnd, r->image, r->frames, r->state);
   } else if (r->draw == 0) {
     const uint32_t c = r->colors[r->state] & 0xFFFFFF;
+    // Without a state colour the page under the switch is drawn whatever
+    // the element's background, so the previous state's caption goes.
     if (c != 0)
       drawWidgetByColor(element, hdc, hwnd, 0, 0xFF000000u | c);
     else
-      bitwidget::ParentBackgroundIfColoured(hdc, element);
+      HostDrawBackground(hdc, element);
   }
   const char *text = r->captions[r->state];
   if (*text) {
@@ -134,7 +139,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
     r->caption.text = text;
     drawWidgetCaption(element, hdc, &r->caption, hwnd, r->tick ? CAPTION_STEP_ADVANCE : CAPTION_STEP_NONE);
     if (r->caption.speed > 0 && CAPTION_SCROLL_MODE(r->caption.flags) != 0) {
-      const int period = 1000 / r->caption.speed;
+      const int period = 2000 / r->caption.speed;  // switch captions step at half the lights' rate
       SDL_SetWinTimer(hwnd, SWITCH_TIMER_CAPTION, period < 30 ? 30 : period);
     }
   }
@@ -214,19 +219,12 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, v
   }
 }
 
-const HmiWidgetOps kTwoOps = {CreateTwo, Destroy, Paint, IsBound, Message};
-const HmiWidgetOps kMultiOps = {CreateMulti, Destroy, Paint, IsBound, Message};
+const HmiWidgetOps kOps = {CreateByElement, Destroy, Paint, IsBound, Message};
 
 }  // namespace
 
-namespace bitwidget {
-SDL_LRESULT SwitchProc(bool multi, HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
-  return HmiWidgetDispatch(multi ? &kMultiOps : &kTwoOps, hwnd, msgid, wp, lp);
-}
-}  // namespace bitwidget
-
 PANEL_EXTERN_C PANEL_API SDL_LRESULT HmiSwitchControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
-  return bitwidget::SwitchProc(false, hwnd, msgid, wp, lp);
+  return HmiWidgetDispatch(&kOps, hwnd, msgid, wp, lp);
 }
 PANEL_EXTERN_C PANEL_API int RegisterHmiSwitchControl(void) {
   return RegisterHmiWidgetClass(HMI_SWITCH_CLASS, HmiSwitchControlProc, WIDGET_BK_NORMAL);

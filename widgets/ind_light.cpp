@@ -1,7 +1,9 @@
 // Indicator light ("indlight"): shows one bit (or a whole value compared
 // with 0) of a register, optionally inverted and blinking while on, as a
 // built-in image, a custom image strip or a colour of a colour group, with a
-// scrolling caption on top. The multi-state light shares this procedure.
+// scrolling caption on top. The multi-state light ("multindlight") shares
+// this procedure: a light whose element has a state count (stateNum > 0)
+// shows the register value as one of those states, one without shows a bit.
 //
 // Owns the per-window record. Never writes a register.
 #include <new>
@@ -42,8 +44,9 @@ void *Create(bool multi, HSDLWND /*hwnd*/, HtmlElement *element) {
   r->reverse = getreserved(element);
   return r;
 }
-void *CreateTwo(HSDLWND hwnd, HtmlElement *element) { return Create(false, hwnd, element); }
-void *CreateMulti(HSDLWND hwnd, HtmlElement *element) { return Create(true, hwnd, element); }
+void *CreateByElement(HSDLWND hwnd, HtmlElement *element) {
+  return Create(HtmlElementStateNum(element) > 0, hwnd, element);
+}
 
 void Destroy(HSDLWND hwnd, void *record) {
   auto *r = static_cast<IndicatorRecord *>(record);
@@ -101,7 +104,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
     r->flags &= ~kCaptionTick;
     drawWidgetCaption(element, hdc, &r->caption, hwnd, tick ? CAPTION_STEP_ADVANCE : CAPTION_STEP_NONE);
     if (r->caption.speed > 0 && CAPTION_SCROLL_MODE(r->caption.flags) != 0) {
-      int period = 1000 / r->caption.speed;
+      int period = 1000 / r->caption.speed;  // indicator captions: 1000 / speed ms
       SDL_SetWinTimer(hwnd, INDLIGHT_TIMER_CAPTION, period < 30 ? 30 : period);
     }
   }
@@ -117,21 +120,14 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, v
   return 0;
 }
 
-const HmiWidgetOps kTwoOps = {CreateTwo, Destroy, Paint, nullptr, Message};
-const HmiWidgetOps kMultiOps = {CreateMulti, Destroy, Paint, nullptr, Message};
+const HmiWidgetOps kOps = {CreateByElement, Destroy, Paint, nullptr, Message};
 
 }  // namespace
 
-namespace bitwidget {
-SDL_LRESULT IndicatorProc(bool multi, HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
-  return HmiWidgetDispatch(multi ? &kMultiOps : &kTwoOps, hwnd, msgid, wp, lp);
+PANEL_EXTERN_C PANEL_API SDL_LRESULT IndlightControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+  return HmiWidgetDispatch(&kOps, hwnd, msgid, wp, lp);
 }
-}  // namespace bitwidget
-
-PANEL_EXTERN_C PANEL_API SDL_LRESULT HmiIndLightControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
-  return bitwidget::IndicatorProc(false, hwnd, msgid, wp, lp);
+PANEL_EXTERN_C PANEL_API int RegisterIndlightControl(void) {
+  return RegisterHmiWidgetClass(HMI_INDLIGHT_CLASS, IndlightControlProc, WIDGET_BK_NORMAL);
 }
-PANEL_EXTERN_C PANEL_API int RegisterHmiIndLightControl(void) {
-  return RegisterHmiWidgetClass(HMI_INDLIGHT_CLASS, HmiIndLightControlProc, WIDGET_BK_NORMAL);
-}
-PANEL_EXTERN_C PANEL_API int HmiIndLightControlCleanup(void) { return SDL_UnRegisterWindow(HMI_INDLIGHT_CLASS); }
+PANEL_EXTERN_C PANEL_API int IndlightControlCleanup(void) { return SDL_UnRegisterWindow(HMI_INDLIGHT_CLASS); }

@@ -221,12 +221,12 @@ const HmiWidgetOps kOps = {Create, Destroy, Paint, IsBound, Message};
 
 }  // namespace
 
-PANEL_EXTERN_C PANEL_API SDL_LRESULT HmiSlideSwitchControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+PANEL_EXTERN_C PANEL_API SDL_LRESULT SlideSwitchControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   return HmiWidgetDispatch(&kOps, hwnd, msgid, wp, lp);
 }
-PANEL_EXTERN_C PANEL_API int RegisterHmiSlideSwitchControl(void) {
-  return RegisterHmiWidgetClass(HMI_SLIDER_CLASS, HmiSlideSwitchControlProc, WIDGET_BK_NORMAL);
+PANEL_EXTERN_C PANEL_API int RegisterSlideSwitchControl(void) {
+  return RegisterHmiWidgetClass(HMI_SLIDER_CLASS, SlideSwitchControlProc, WIDGET_BK_NORMAL);
 }
-PANEL_EXTERN_C PANEL_API int HmiSlideSwitchControlCleanup(void) { return SDL_UnRegisterWindow(HMI_SLIDER_CLASS); }
+PANEL_EXTERN_C PANEL_API int SlideSwitchControlCleanup(void) { return SDL_UnRegisterWindow(HMI_SLIDER_CLASS); }
 
 extern const HmiFollowedParam kHmiSliderFollowed[] = {{"dis_addr", 1}, {"limitaddr", 2}, {nullptr, 0}};

@@ -27,12 +27,12 @@ struct WidgetClassRow {
 
 // Registration order. The widget families add their rows here as they land.
 const WidgetClassRow kWidgetClasses[] = {
-    {HMI_INDLIGHT_CLASS, RegisterHmiIndLightControl, HmiIndLightControlCleanup},
-    {HMI_MULTINDLIGHT_CLASS, RegisterHmiMultIndLightControl, HmiMultIndLightControlCleanup},
+    {HMI_INDLIGHT_CLASS, RegisterIndlightControl, IndlightControlCleanup},
+    {HMI_MULTINDLIGHT_CLASS, RegisterMultIndlightControl, MultIndlightControlCleanup},
+    {HMI_MULTSWITCH_CLASS, RegisterMultiHmiSwitchControl, HmiMultiSwitchControlCleanup, kHmiSwitchFollowed},
     {HMI_SWITCH_CLASS, RegisterHmiSwitchControl, HmiSwitchControlCleanup, kHmiSwitchFollowed},
-    {HMI_MULTSWITCH_CLASS, RegisterHmiMultSwitchControl, HmiMultSwitchControlCleanup, kHmiSwitchFollowed},
     {HMI_BUTTON_CLASS, RegisterHmiButtonControl, HmiButtonControlCleanup, kHmiButtonFollowed},
-    {HMI_SLIDER_CLASS, RegisterHmiSlideSwitchControl, HmiSlideSwitchControlCleanup, kHmiSliderFollowed},
+    {HMI_SLIDER_CLASS, RegisterSlideSwitchControl, SlideSwitchControlCleanup, kHmiSliderFollowed},
     {HMI_XYGRAPH_CLASS, RegisterXYGraphControl, XYGraphControlCleanup},
     {HMI_PIECHART_CLASS, RegisterPiechartControl, PiechartControlCleanup},
     {HMI_DYNAMICSCALE_CLASS, RegisterDynamicScaleControl, DynamicScaleControlCleanup},

@@ -12,12 +12,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "runtime/panelcore.h"
 #include "runtime/services/symbols.h"
 #include "widgets/widget_framework.h"
 #include "widgets/window_link.h"
 #include "widgets/widget_params.h"
+#include "windowing/font_ref.h"
 #include "windowing/sdl_font.h"
 
 extern "C" {
@@ -95,6 +100,68 @@ void DrawBitmapScaled(HSDLDC hdc, HSDLBITMAP bitmap, int x, int y, int w, int h)
   SDL_FreeSurface(same);
 }
 
+// The element's font (or the window's) for drawing text: one open font per
+// family, size, style and spacing, kept for the life of the process so the
+// face is opened once and its glyph cache survives between paints. The
+// records reopen by themselves if their family is reloaded.
+HSDLFONT CaptionFont(HSDLWND hwnd) {
+  HSDLFONT base = HtmlElementFont(HmiWidgetElement(hwnd));
+  if (!base) base = SDL_GetWindowFont(hwnd);
+  if (!base) return 0;
+  const Inner_FONT *f = reinterpret_cast<const Inner_FONT *>(base);
+  using Key = std::tuple<int, int, int, int>;
+  static std::map<Key, fenestra::FontRef> fonts;
+  const Key key{f->fontfamily, f->size, f->style, f->charspace};
+  auto it = fonts.find(key);
+  if (it == fonts.end())
+    it = fonts.emplace(key, fenestra::FontRef(f->fontfamily, f->size, f->style, f->charspace)).first;
+  return it->second.get();
+}
+
+// Rendered texts of the aligned captions, kept so a repaint does not render
+// the same caption again: keyed by the font's face (family, size, style,
+// spacing and the open slot's tag, so a reloaded family renders anew),
+// colour and text; the least recently used go beyond kMaxRendered.
+class RenderedTexts {
+ public:
+  ~RenderedTexts() {
+    for (auto &e : entries_) SDL_FreeSurface(e.surface);
+  }
+  SDL_Surface *Get(HSDLFONT font, const char *text, SDL_Color fg) {
+    Inner_FONT *f = reinterpret_cast<Inner_FONT *>(font);
+    if (!SDL_FontRecordSlot(f)) return nullptr;  // opens it, so the tag below is current
+    std::string key(reinterpret_cast<const char *>(f), sizeof *f);
+    key.append(reinterpret_cast<const char *>(&fg), sizeof fg);
+    key.append(text);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->key != key) continue;
+      entries_.splice(entries_.begin(), entries_, it);  // most recent first
+      return entries_.front().surface;
+    }
+    SDL_Surface *s = SDL_CreateTextBuffer(font, text, fg);
+    if (!s) return nullptr;
+    entries_.push_front(Entry{key, s});
+    if (entries_.size() > kMaxRendered) {
+      SDL_FreeSurface(entries_.back().surface);
+      entries_.pop_back();
+    }
+    return s;
+  }
+
+ private:
+  static constexpr size_t kMaxRendered = 128;
+  struct Entry {
+    std::string key;
+    SDL_Surface *surface;
+  };
+  std::list<Entry> entries_;
+};
+
+RenderedTexts &Rendered() {
+  static RenderedTexts texts;
+  return texts;
+}
+
 // Start of an extent of `size` inside `room` by alignment (0 centre, 2 end, other start).
 int Align(int room, int size, unsigned align) {
   if (align == 0) return (room - size) / 2;
@@ -124,18 +191,23 @@ PANEL_EXTERN_C PANEL_API HSDLFONT MyGetFont(HSDLWND hwnd) {
   return SDL_CreateFont(f->fontfamily, f->size, f->style, f->charspace);
 }
 
-PANEL_EXTERN_C PANEL_API int drawAlignText(HSDLWND hwnd, HtmlElement *element, HSDLDC hdc, const char *text,
-                                           int hAlign, int vAlign) {
+PANEL_EXTERN_C int drawAlignTextInset(HSDLWND hwnd, HtmlElement *element, HSDLDC hdc, const char *text, int hAlign,
+                                      int vAlign, int inset) {
   if (!hdc || !text || !*text) return -1;
-  HSDLFONT font = MyGetFont(hwnd);
-  SDL_Surface *s = font ? SDL_CreateTextBuffer(font, text, TextColor(element)) : nullptr;
+  HSDLFONT font = CaptionFont(hwnd);
+  SDL_Surface *s = font ? Rendered().Get(font, text, TextColor(element)) : nullptr;
   if (s) {
     SDL_Rect rc = ClientRect(hwnd);
-    BlitWhole(hdc, s, Align(rc.w, s->w, static_cast<unsigned>(hAlign)), Align(rc.h, s->h, static_cast<unsigned>(vAlign)));
-    SDL_FreeSurface(s);
+    const int room = std::max(0, rc.w - 2 * inset);
+    BlitWhole(hdc, s, inset + Align(room, s->w, static_cast<unsigned>(hAlign)),
+              Align(rc.h, s->h, static_cast<unsigned>(vAlign)));
   }
-  if (font) SDL_DeleteFont(font);
   return s ? 0 : -1;
+}
+
+PANEL_EXTERN_C PANEL_API int drawAlignText(HSDLWND hwnd, HtmlElement *element, HSDLDC hdc, const char *text,
+                                           int hAlign, int vAlign) {
+  return drawAlignTextInset(hwnd, element, hdc, text, hAlign, vAlign, 0);
 }
 
 PANEL_EXTERN_C PANEL_API int drawWidgetByColor(HtmlElement * /*element*/, HSDLDC hdc, HSDLWND hwnd, int /*group*/,
@@ -191,11 +263,8 @@ PANEL_EXTERN_C PANEL_API int drawWidgetCaption(HtmlElement *element, HSDLDC hdc,
   const bool vertical = mode == 2;
   if (!caption->textSurface || caption->bitmapText != caption->text) {
     HmiCaptionRelease(caption);
-    HSDLFONT font = MyGetFont(hwnd);
-    if (font) {
+    if (HSDLFONT font = CaptionFont(hwnd))
       caption->textSurface = SDL_CreateTextBufferExt(font, caption->text, TextColor(element), vertical ? 1 : 0);
-      SDL_DeleteFont(font);
-    }
     caption->bitmapText = caption->text;
   }
   SDL_Surface *s = caption->textSurface;

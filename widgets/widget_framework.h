@@ -103,6 +103,10 @@ PANEL_API int HmiCaptionPositions(int extent, int step);
 PANEL_API int HmiCaptionOffset(int extent, int textExtent, int position, int positions);
 PANEL_API int drawWidgetCaption(HtmlElement *element, HSDLDC hdc, HmiCaption *caption, HSDLWND hwnd, int stepAction);
 PANEL_API int drawAlignText(HSDLWND hwnd, HtmlElement *element, HSDLDC hdc, const char *text, int hAlign, int vAlign);
+// drawAlignText with the text kept `inset` pixels off the left and right
+// edges (a start or end alignment sits that far in). Library-internal.
+int drawAlignTextInset(HSDLWND hwnd, HtmlElement *element, HSDLDC hdc, const char *text, int hAlign, int vAlign,
+                       int inset);
 PANEL_API int drawWidgetByColor(HtmlElement *element, HSDLDC hdc, HSDLWND hwnd, int group, uint32_t colour);
 /* The overlay rectangle for a client of w x h. */
 PANEL_API SDL_Rect HmiDisableIconRect(int w, int h);

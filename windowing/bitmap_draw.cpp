@@ -194,7 +194,8 @@ PANEL_EXTERN_C PANEL_API int MatrixCharBitmap(SDLCharBitmap *cb, int type) {
   for (int y = 1; y < cb->h - 1; ++y) {
     for (int x = 1; x < w - 1; ++x) {
       if (!(before[y * w + x] & 2)) continue;
-      if ((before[(y + o[1]) * w + x + o[0]] & 1) || (before[(y + o[3]) * w + x + o[2]] & 1)) continue;
+      // Filled in only between two neighbours that both carry bit 0.
+      if (!(before[(y + o[1]) * w + x + o[0]] & 1) || !(before[(y + o[3]) * w + x + o[2]] & 1)) continue;
       cb->bits[y * w + x] |= 1;
       ++changed;
     }

@@ -66,8 +66,15 @@ bool BindWindow(Inner_DC *dc, Inner_Window *w) {
   return true;
 }
 
+// Whatever a DC drew inside its clip rectangles reaches the screen: on the
+// drawing surface those areas are marked for the next frame transfer.
+void MarkDrawn(const Inner_DC *dc) {
+  if (dc->surface != SDL_GetScreenSurface()) return;
+  fenestra::ForEachClip(dc, [](const SDL_RECT &r) { fenestra::MarkScreenChanged(r); });
+}
+
 void UpdateTarget(SDL_Surface *s, const SDL_RECT &r) {
-  if (s != SDL_GetVideoSurface()) return;  // the drawing surface reaches the screen through SDL_SwapDC
+  if (s != SDL_GetVideoSurface()) return;  // the drawing surface reaches the screen through the frame transfer
   SDL_UpdateRect(s, r.left, r.top, static_cast<Uint32>(r.right - r.left + 1), static_cast<Uint32>(r.bottom - r.top + 1));
 }
 
@@ -80,9 +87,7 @@ namespace fenestra {
 Inner_DC *NewDC() {
   auto *dc = static_cast<Inner_DC *>(calloc(1, sizeof(Inner_DC)));
   if (!dc) return nullptr;
-  // A zeroed record would name slot 0 of family 0 as its own and give back
-  // a reference it never took when the first font is copied into it.
-  dc->curfont.fontslot = dc->curfont.asciislot = SDL_FONT_NOSLOT;
+  SDL_InitFontRecord(&dc->curfont);  // holds no slot until a font is copied in
   dc->saved = new DCSaved();
   return dc;
 }
@@ -142,6 +147,7 @@ PANEL_EXTERN_C PANEL_API void SDL_EndPaint(HSDLDC hdc, HSDLWND /*hwnd*/) {
     else
       SDL_GetBoundRect(&bound, &bound, &r);
   });
+  MarkDrawn(dc);
   if (!SDL_IsRECTEmpty(&bound) && dc->surface) {
     if (dc->hsurwnd && Valid(W(dc->hsurwnd))) {
       SDL_Rect rc{static_cast<Sint16>(bound.left), static_cast<Sint16>(bound.top),
@@ -197,6 +203,7 @@ PANEL_EXTERN_C PANEL_API HSDLDC SDL_GetDC(HSDLWND hwnd) {
 PANEL_EXTERN_C PANEL_API void SDL_ReleaseDC(HSDLDC hdc) {
   Inner_DC *dc = DC(hdc);
   if (!dc) return;
+  MarkDrawn(dc);
   if (dc->clipnum > 0 && dc->surface) {
     SDL_RECT r = dc->clips[0];
     SDL_OffsetRECT(&r, dc->orgx, dc->orgy);
@@ -426,9 +433,12 @@ PANEL_EXTERN_C PANEL_API int SDL_UpdatePrivateSurface(HSDLWND hwnd, BOOL bupdate
   SDL_Rect src{static_cast<Sint16>(below.left - below.orgx), static_cast<Sint16>(below.top - below.orgy),
                static_cast<Uint16>(below.right - below.left + 1), static_cast<Uint16>(below.bottom - below.top + 1)};
   SDL_Rect dst{static_cast<Sint16>(below.left), static_cast<Sint16>(below.top), src.w, src.h};
-  if (bupdate)
+  if (bupdate) {
     SDL_BlitSurface(own, &src, below.surface, &dst);
-  else
+    if (below.surface == SDL_GetScreenSurface())
+      fenestra::MarkScreenChanged(SDL_RECT{below.left, below.top, below.right, below.bottom});
+  } else {
     SDL_BlitSurface(below.surface, &dst, own, &src);
+  }
   return 1;
 }

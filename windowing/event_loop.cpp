@@ -10,7 +10,9 @@
 // Idle rule: the loop waits (at most 2 ms, on the queue semaphore) only when
 // no paint is pending, no posted message is queued and no timer is due.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <vector>
 
 #include "runtime/platform/seams.h"
 #include "runtime/services/screen_rest.h"
@@ -194,11 +196,92 @@ bool PendingWork(SDLMSGQueueData *q) {
   return work;
 }
 
-Inner_Window *CheckInvalidateWindow(bool restricted) {
-  if (HSDLWND w = CheckLayerInvalidate()) return W(w);
-  if (HSDLWND w = CheckZOrderInvalidate()) return W(w);
-  if (restricted && Valid(W(gh_ImeInputWindow))) return fenestra::FindInvalidWindow(W(gh_ImeInputWindow));
+// Where the paint pass stands: the window it handed out last, valid while
+// neither the tree nor any invalid region changed since. Windows are found
+// in the order of a search from the roots (parents before children, lower
+// siblings first), so the next one lies after the last one in that order:
+// resuming there makes a pass over n invalid windows cost O(n), not O(n^2).
+std::atomic<uint64_t> g_treeGeneration{0};     // fenestra::TreeChanged
+std::atomic<uint64_t> g_invalidGeneration{0};  // fenestra::InvalidRegionGrew
+struct PaintCursor {
+  Inner_Window *last = nullptr;
+  uint64_t tree = 0, invalid = 0;
+} g_paintCursor;
+
+// Windows whose invalid region became non-empty, noted as it happens; an
+// entry stays until a search finds its region empty again (painted) or the
+// window gone. When none is left the paint pass ends without walking the
+// tree; with one, only its ancestors and the root lists are read.
+std::vector<Inner_Window *> g_invalidWindows;
+
+// Drops the entries that have nothing left to paint (painted, or gone).
+// An entry may appear twice (emptied and invalidated again between
+// searches); that only sends the search the long way.
+void PruneInvalidWindows() {
+  size_t n = 0;
+  for (Inner_Window *w : g_invalidWindows)
+    if (Valid(w) && w->InvRgn.rgn.rnum > 0) g_invalidWindows[n++] = w;
+  g_invalidWindows.resize(n);
+}
+
+// What the search from the roots would return when w is the only window with
+// an invalid region: w if every window from it up to its root is visible
+// and unfrozen and that root is listed (layers, topmost list or, restricted,
+// the input-method window); else null.
+Inner_Window *OnlyCandidate(Inner_Window *w, bool restricted) {
+  Inner_Window *root = w;
+  for (Inner_Window *p = w; p; p = p->parent) {
+    if (!fenestra::IsVisible(p) || fenestra::IsFrozen(p)) return nullptr;
+    root = p;
+    if (fenestra::IsTopmost(p)) break;
+  }
+  if (restricted && root == W(gh_ImeInputWindow)) return w;
+  for (HSDLWND head : gLayerMainWindowArray)
+    for (Inner_Window *m = W(head); m; m = m->nextsibling)
+      if (m == root) return w;
+  for (int i = 0; i < gZWindowNum; ++i)
+    if (W(gZWindowArray[i]) == root) return w;
   return nullptr;
+}
+
+// The next invalid window after `from` in search order, within from's root;
+// `from` itself first (a window that did not take its region is found again).
+Inner_Window *ResumeSearch(Inner_Window *from) {
+  if (Inner_Window *found = fenestra::FindInvalidWindow(from)) return found;
+  for (Inner_Window *w = from; w; w = w->parent) {
+    for (Inner_Window *s = w->nextsibling; s; s = s->nextsibling)
+      if (Inner_Window *found = fenestra::FindInvalidWindow(s)) return found;
+    if (!w->parent || fenestra::IsTopmost(w)) break;
+  }
+  return nullptr;
+}
+
+Inner_Window *CheckInvalidateWindow(bool restricted) {
+  constexpr size_t kFewInvalid = 4;
+  if (g_invalidWindows.size() <= kFewInvalid) {
+    PruneInvalidWindows();
+    if (g_invalidWindows.empty()) return nullptr;
+    if (g_invalidWindows.size() == 1) {
+      if (Inner_Window *only = OnlyCandidate(g_invalidWindows.front(), restricted)) {
+        g_paintCursor = PaintCursor{only, g_treeGeneration.load(), g_invalidGeneration.load()};
+        return only;
+      }
+    }
+  }
+  Inner_Window *found = nullptr;
+  if (g_paintCursor.last && g_paintCursor.tree == g_treeGeneration && g_paintCursor.invalid == g_invalidGeneration &&
+      Valid(g_paintCursor.last))
+    found = ResumeSearch(g_paintCursor.last);
+  // Nothing after the cursor: a full search confirms (other roots, or a
+  // window invalidated behind it), so no window is ever left unpainted.
+  if (!found) {
+    PruneInvalidWindows();
+    if (HSDLWND w = CheckLayerInvalidate()) found = W(w);
+    else if (HSDLWND z = CheckZOrderInvalidate()) found = W(z);
+    else if (restricted && Valid(W(gh_ImeInputWindow))) found = fenestra::FindInvalidWindow(W(gh_ImeInputWindow));
+  }
+  g_paintCursor = PaintCursor{found, g_treeGeneration.load(), g_invalidGeneration.load()};
+  return found;
 }
 
 int OneTurn(Inner_Window *hwnd, SDL_MSG *msg, bool restricted) {
@@ -212,7 +295,14 @@ int OneTurn(Inner_Window *hwnd, SDL_MSG *msg, bool restricted) {
   if (low >= 0) return low;
 
   // Notify list; the short wait is the loop's only idle delay.
-  const int waited = PendingWork(q) ? SDL_SemTryWait(q->hsem) : SDL_SemWaitTimeout(q->hsem, kIdleWaitMs);
+  const bool pending = PendingWork(q);
+  if (!pending && gh_MessageHook) {
+    // Flagged widgets are work the queue cannot see: ask the hook before
+    // idling, so a register change does not wait out the idle delay.
+    const int r = gh_MessageHook(H(hwnd), msg);
+    if (r >= 0) return r;
+  }
+  const int waited = pending ? SDL_SemTryWait(q->hsem) : SDL_SemWaitTimeout(q->hsem, kIdleWaitMs);
   if (waited == 0) {
     SDL_mutexP(q->hmutex);
     SDL_MSG_Node *n = q->msghead;
@@ -243,7 +333,7 @@ int OneTurn(Inner_Window *hwnd, SDL_MSG *msg, bool restricted) {
       return 1;
     }
     q->dwState.fetch_and(~kQueueNeedsPaint);
-    SDL_SwapDC(0);
+    fenestra::TransferChangedScreen();
   }
 
   SDL_mutexP(q->hmutex);
@@ -302,6 +392,16 @@ Inner_Window *FindInvalidWindow(Inner_Window *w) {
   for (Inner_Window *c = w->firstchild; c; c = c->nextsibling)
     if (Inner_Window *found = FindInvalidWindow(c)) return found;
   return nullptr;
+}
+
+void TreeChanged() { g_treeGeneration.fetch_add(1, std::memory_order_relaxed); }
+uint64_t TreeGeneration() { return g_treeGeneration.load(std::memory_order_relaxed); }
+void InvalidRegionGrew() { g_invalidGeneration.fetch_add(1, std::memory_order_relaxed); }
+void NoteInvalidWindow(Inner_Window *w) {
+  // Regions emptied without a paint (SDL_ClearClipRect) and filled again
+  // leave old entries behind until the next search; keep the list bounded.
+  if (g_invalidWindows.size() >= 8192) PruneInvalidWindows();
+  g_invalidWindows.push_back(w);
 }
 
 void MarkNeedsPaint() {

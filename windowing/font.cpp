@@ -4,7 +4,10 @@
 //
 // Invariants:
 //   1. fontslot == 255, or the record holds exactly one reference on slot
-//      fontslot of family fontfamily (asciislot is the same slot).
+//      fontslot of family fontfamily, as long as that slot is still open
+//      with the tag kept in asciislot. A slot closed or reopened under the
+//      record (its family unloaded or reloaded) is no longer the record's:
+//      the record is then treated as unopened and opens afresh on use.
 //   2. Changing family or size gives the reference back first; changing only
 //      the style does not (the open face keeps its style until reopened).
 // Never renders or measures.
@@ -21,15 +24,28 @@ int8_t Clamp8(int v) { return (int8_t)(v > 127 ? 127 : v < -128 ? -128 : v); }
 
 bool FamilyLoaded(int family) { return family >= 0 && family < SDL_FONT_FAMILIES && gSdlFontFamily[family]; }
 
+// The slot the record holds a reference on, or null (unopened or stale).
+const FontSlotInfo *HeldSlot(const Inner_FONT *f) {
+  if (f->fontslot == SDL_FONT_NOSLOT) return nullptr;
+  const FontSlotInfo *s = SDL_FontSlotInfo(f->fontfamily, f->fontslot);
+  return s && s->tag == f->asciislot ? s : nullptr;
+}
+
+void MarkUnopened(Inner_FONT *f) { f->fontslot = f->asciislot = SDL_FONT_NOSLOT; }
+
 }  // namespace
 
 PANEL_EXTERN_C PANEL_API const FontSlotInfo *SDL_FontRecordSlot(Inner_FONT *f) {
   if (!f) return nullptr;
-  if (f->fontslot == SDL_FONT_NOSLOT) {
+  if (const FontSlotInfo *held = HeldSlot(f)) return held;
+  MarkUnopened(f);  // never opened, or its slot went with an unloaded family
+  {
     FontSlotMetrics m;
+    if (!FamilyLoaded(f->fontfamily)) return nullptr;
     const int slot = SDL_FontSlotAcquire(f->fontfamily, f->size, f->style, f->charspace, &m);
     if (slot < 0) return nullptr;
-    f->fontslot = f->asciislot = (uint8_t)slot;
+    f->fontslot = (uint8_t)slot;
+    f->asciislot = (uint8_t)SDL_FontSlotTag(f->fontfamily, slot);
     f->ascent = Clamp8(m.ascent);
     f->descent = Clamp8(m.descent);
     f->height = (uint16_t)(m.height > 0 ? m.height : 0);
@@ -40,17 +56,23 @@ PANEL_EXTERN_C PANEL_API const FontSlotInfo *SDL_FontRecordSlot(Inner_FONT *f) {
 
 PANEL_EXTERN_C PANEL_API void SDL_ReleaseFontRecord(Inner_FONT *f) {
   if (!f) return;
-  if (f->fontslot != SDL_FONT_NOSLOT) SDL_FontSlotRelease(f->fontfamily, f->fontslot);
-  f->fontslot = f->asciislot = SDL_FONT_NOSLOT;
+  if (HeldSlot(f)) SDL_FontSlotRelease(f->fontfamily, f->fontslot);
+  MarkUnopened(f);
+}
+
+PANEL_EXTERN_C PANEL_API void SDL_InitFontRecord(Inner_FONT *f) {
+  if (!f) return;
+  *f = Inner_FONT{};
+  MarkUnopened(f);
 }
 
 PANEL_EXTERN_C PANEL_API void SDL_CopyFontRecord(Inner_FONT *dst, const Inner_FONT *src) {
   if (!dst || !src || dst == src) return;
   // Take the new reference before giving up the old one: they may be the
   // same slot, which must not close in between.
-  if (src->fontslot != SDL_FONT_NOSLOT && SDL_FontSlotAddRef(src->fontfamily, src->fontslot) < 0) {
-    Inner_FONT copy = *src;  // its slot is gone: the copy opens its own later
-    copy.fontslot = copy.asciislot = SDL_FONT_NOSLOT;
+  if (!HeldSlot(src) || SDL_FontSlotAddRef(src->fontfamily, src->fontslot) < 0) {
+    Inner_FONT copy = *src;  // unopened or its slot is gone: the copy opens its own later
+    MarkUnopened(&copy);
     SDL_ReleaseFontRecord(dst);
     *dst = copy;
     return;
@@ -62,11 +84,13 @@ PANEL_EXTERN_C PANEL_API void SDL_CopyFontRecord(Inner_FONT *dst, const Inner_FO
 PANEL_EXTERN_C PANEL_API int SDL_CreateFont2(Inner_FONT *f, int family, int size, int style, int charspace) {
   if (!f) return -1;
   *f = Inner_FONT{};
-  f->fontfamily = (uint8_t)(family >= 0 && family < SDL_FONT_FAMILIES ? family : 0);
+  // An index outside the families is kept as "none" rather than read as
+  // family 0, so such a font never opens whatever gets loaded there.
+  f->fontfamily = (uint8_t)(family >= 0 && family < SDL_FONT_FAMILIES ? family : SDL_FONT_NOSLOT);
   f->size = (uint16_t)(size > 0 ? size : 0);
   f->style = (uint8_t)style;
   f->charspace = Clamp8(charspace);
-  f->fontslot = f->asciislot = SDL_FONT_NOSLOT;
+  MarkUnopened(f);
   if (!FamilyLoaded(family)) return -1;  // stays unopened
   return SDL_FontRecordSlot(f) ? 0 : -1;
 }
@@ -83,7 +107,7 @@ PANEL_EXTERN_C PANEL_API HSDLFONT SDL_DupFont(HSDLFONT font) {
   Inner_FONT *f = static_cast<Inner_FONT *>(sdlui_calloc((int)sizeof(Inner_FONT)));
   if (!f) return 0;
   *f = *F(font);
-  f->fontslot = f->asciislot = SDL_FONT_NOSLOT;  // opens its own reference when used
+  MarkUnopened(f);  // opens its own reference when used
   return reinterpret_cast<HSDLFONT>(f);
 }
 

@@ -20,6 +20,13 @@ SDLFontFamily *Family(int family) {
   return (family >= 0 && family < SDL_FONT_FAMILIES) ? gSdlFontFamily[family] : nullptr;
 }
 
+// Tags of the slots opened per family index. Never reset (not by unloading,
+// not by SDL_UnInitFont), so a reloaded family hands out tags its earlier
+// fonts do not hold.
+unsigned gSlotTagCounter[SDL_FONT_FAMILIES];
+
+int NextSlotTag(int family) { return static_cast<int>(gSlotTagCounter[family]++ % SDL_FONT_NOSLOT); }
+
 FontSlotInfo *OpenSlot(int family, int slot) {
   SDLFontFamily *f = Family(family);
   if (!f || slot < 0 || slot >= f->slotnum || !f->slot[slot].tf) return nullptr;
@@ -37,7 +44,7 @@ TTF_Font *OpenFace(const char *file, int size, int style) {
   if (!font) font = TTF_OpenFont(file, size);
   if (!font) return nullptr;
   TTF_SetFontStyle(font, style);
-  TTF_SetFontKerning(font, 0);  // widths are sums of advances (see ttf_ext.h)
+  TTF_SetFontKerning(font, 1);  // measured and rendered with kerning alike (see ttf_ext.h)
   return font;
 }
 
@@ -147,6 +154,7 @@ PANEL_EXTERN_C PANEL_API int SDL_FontSlotAcquire(int family, int size, int style
   s.style = style;
   s.charspace = charspace;
   s.ref.ref = 1;
+  s.tag = NextSlotTag(family);
   if (freeSlot == f->slotnum) ++f->slotnum;
   FillMetrics(s, metrics);
   return freeSlot;
@@ -166,3 +174,8 @@ PANEL_EXTERN_C PANEL_API int SDL_FontSlotRelease(int family, int slot) {
 }
 
 PANEL_EXTERN_C PANEL_API const FontSlotInfo *SDL_FontSlotInfo(int family, int slot) { return OpenSlot(family, slot); }
+
+PANEL_EXTERN_C PANEL_API int SDL_FontSlotTag(int family, int slot) {
+  const FontSlotInfo *s = OpenSlot(family, slot);
+  return s ? s->tag : -1;
+}

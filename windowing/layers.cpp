@@ -48,6 +48,7 @@ PANEL_EXTERN_C PANEL_API int InertLayerMainWindow(int layer, HSDLWND win) {
     if (p == w) return 1;
     tail = p;
   }
+  fenestra::TreeChanged();
   w->prevsibling = w->nextsibling = nullptr;
   if (tail)
     tail->nextsibling = w;
@@ -61,6 +62,7 @@ PANEL_EXTERN_C PANEL_API int RemoveLayerMainWindow(int layer, HSDLWND win) {
   Inner_Window *prev = nullptr;
   for (Inner_Window *p = W(gLayerMainWindowArray[layer]); p; prev = p, p = p->nextsibling) {
     if (p != W(win)) continue;
+    fenestra::TreeChanged();
     if (prev)
       prev->nextsibling = p->nextsibling;
     else
@@ -82,7 +84,9 @@ PANEL_EXTERN_C PANEL_API void RecalcMainWindowRegion(void) {
   }
   for (int layer = SDL_LAYER_COUNT - 1; layer >= 0; --layer) {
     for (Inner_Window *p = W(gLayerMainWindowArray[layer]); p; p = p->nextsibling) {
-      if (!Shown(p) || (p->extrastyle & SDL_WS_EX_TRANSPARENT)) continue;
+      // Transparent windows get a display region too: without one they
+      // could never be invalidated, so never painted.
+      if (!Shown(p)) continue;
       SDL_RECT rc = VisibleScreenRect(p);
       if (SDL_IsRECTEmpty(&rc)) continue;
       Inner_MainWindow *mw = AsMain(p);
@@ -143,6 +147,7 @@ PANEL_EXTERN_C PANEL_API int InsertZWindow(HSDLWND win) {
             SDL_ZWINDOW_MAX, static_cast<void *>(w));
     return -1;
   }
+  fenestra::TreeChanged();
   gZWindowArray[gZWindowNum++] = win;
   return 0;
 }
@@ -150,6 +155,7 @@ PANEL_EXTERN_C PANEL_API int InsertZWindow(HSDLWND win) {
 PANEL_EXTERN_C PANEL_API int RemoveZWindow(HSDLWND win) {
   for (int i = 0; i < gZWindowNum; ++i) {
     if (gZWindowArray[i] != win) continue;
+    fenestra::TreeChanged();
     for (int j = i; j + 1 < gZWindowNum; ++j) gZWindowArray[j] = gZWindowArray[j + 1];
     gZWindowArray[--gZWindowNum] = 0;
     return 0;
@@ -161,6 +167,7 @@ PANEL_EXTERN_C PANEL_API int AdjustZWindowFirst(HSDLWND win) {
   for (int i = 0; i < gZWindowNum; ++i) {
     if (gZWindowArray[i] != win) continue;
     if (i == 0) return 1;
+    fenestra::TreeChanged();
     for (int j = i; j > 0; --j) gZWindowArray[j] = gZWindowArray[j - 1];
     gZWindowArray[0] = win;
     return 0;

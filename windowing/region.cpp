@@ -261,18 +261,43 @@ void ClearRegion(INVRGN *rgn) {
   rgn->rgn.bound = SDL_RECT{0, 0, -1, -1};
 }
 
+// Joins rectangles that together form one (same columns and touching rows,
+// or same rows and touching columns) and drops empty ones. Exact: the region
+// covers the same pixels afterwards, only in fewer pieces.
+void CoalesceRegion(CLIPRGN *r) {
+  bool joined = true;
+  while (joined) {
+    joined = false;
+    for (int i = 0; i < r->rnum; ++i) {
+      SDL_RECT &a = r->rects[i];
+      if (SDL_IsRECTEmpty(&a)) continue;
+      for (int j = i + 1; j < r->rnum; ++j) {
+        SDL_RECT &b = r->rects[j];
+        if (SDL_IsRECTEmpty(&b)) continue;
+        const bool columns = a.left == b.left && a.right == b.right &&
+                             (a.bottom + 1 == b.top || b.bottom + 1 == a.top);
+        const bool rows = a.top == b.top && a.bottom == b.bottom && (a.right + 1 == b.left || b.right + 1 == a.left);
+        if (!columns && !rows) continue;
+        SDL_GetBoundRect(&a, &a, &b);
+        b = SDL_RECT{0, 0, -1, -1};
+        joined = true;
+      }
+    }
+  }
+  int n = 0;
+  for (int i = 0; i < r->rnum; ++i)
+    if (!SDL_IsRECTEmpty(&r->rects[i])) r->rects[n++] = r->rects[i];
+  r->rnum = n;
+}
+
+// Invalid regions are kept exact: a bounding rectangle would repaint
+// children and windows of higher layers that nobody invalidated. Past a
+// number of pieces the region is only tidied (CoalesceRegion).
 void AddInvalidRect(INVRGN *rgn, const SDL_RECT &rc) {
   if (SDL_IsRECTEmpty(&rc)) return;
   CLIPRGN &r = rgn->rgn;
-  if (r.rnum >= kMaxInvalidRects) {
-    SDL_RECT bound = rc;
-    for (int i = 0; i < r.rnum; ++i)
-      if (!SDL_IsRECTEmpty(&r.rects[i])) SDL_GetBoundRect(&bound, &bound, &r.rects[i]);
-    r.rects[0] = bound;
-    r.rnum = 1;
-    return;
-  }
   SDL_RECT copy = rc;
+  InvalidRegionGrew();
   if (SDL_AddClipRect(&r, &copy) < 0) {
     // Out of memory: fold everything into one rectangle rather than forget it.
     if (r.tnum > 0) {
@@ -283,7 +308,10 @@ void AddInvalidRect(INVRGN *rgn, const SDL_RECT &rc) {
     } else {
       fprintf(stderr, "\nError: no memory for an invalid region\n");
     }
+    return;
   }
+  // Tidied every 16 pieces past the limit, so adding stays cheap.
+  if (r.rnum > kMaxInvalidRects && (r.rnum & 15) == 0) CoalesceRegion(&r);
 }
 
 }  // namespace fenestra

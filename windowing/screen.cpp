@@ -2,11 +2,14 @@
 // surface that every window paints on, its transfer to the video surface,
 // and private surfaces of windows.
 //
-// Owns the drawing surface and the video-surface pointer. Painting never
-// touches the video surface; only SDL_SwapDC copies a finished frame there.
+// Owns the drawing surface, the video-surface pointer and the list of areas
+// changed since the last transfer. Painting never touches the video surface:
+// the paint pass copies the changed areas of a finished frame there
+// (fenestra::TransferChangedScreen), SDL_SwapDC the whole frame.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "runtime/services/screen_rest.h"
 #include "windowing/controls/sdl_controls.h"
@@ -20,11 +23,12 @@ namespace {
 SDL_Surface *g_drawSurface = nullptr;  // off-screen drawing surface
 SDL_Surface *g_videoSurface = nullptr; // surface returned by SDL_SetVideoMode
 
-// Rotated pixel copy for one pixel size and angle, in square tiles so that
-// both the rows read and the columns written stay in cache. Source (x, y)
-// goes to   90: (y, W-1-x)   180: (W-1-x, H-1-y)   270: (H-1-y, x)
+// Rotated pixel copy of the area [x0, x1) x [y0, y1) of the drawing surface
+// for one pixel size and angle, in square tiles so that both the rows read
+// and the columns written stay in cache. Source (x, y) goes to
+//   90: (y, W-1-x)   180: (W-1-x, H-1-y)   270: (H-1-y, x)
 template <typename Pixel, int Rot>
-void RotateTiles(const SDL_Surface *src, SDL_Surface *dst) {
+void RotateTiles(const SDL_Surface *src, SDL_Surface *dst, int x0, int y0, int x1, int y1) {
   constexpr int kTile = 32;
   const int W = src->w, H = src->h;
   // Rotated targets are exactly the transposed (90/270) or same (180) size.
@@ -32,9 +36,9 @@ void RotateTiles(const SDL_Surface *src, SDL_Surface *dst) {
   const auto *sp = static_cast<const Uint8 *>(src->pixels);
   auto *dp = static_cast<Uint8 *>(dst->pixels);
   const int dpitch = dst->pitch;
-  for (int ty = 0; ty < H; ty += kTile)
-    for (int tx = 0; tx < W; tx += kTile) {
-      const int ye = ty + kTile < H ? ty + kTile : H, xe = tx + kTile < W ? tx + kTile : W;
+  for (int ty = y0; ty < y1; ty += kTile)
+    for (int tx = x0; tx < x1; tx += kTile) {
+      const int ye = ty + kTile < y1 ? ty + kTile : y1, xe = tx + kTile < x1 ? tx + kTile : x1;
       for (int y = ty; y < ye; ++y) {
         const auto *s = reinterpret_cast<const Pixel *>(sp + y * src->pitch);
         for (int x = tx; x < xe; ++x) {
@@ -52,41 +56,66 @@ void RotateTiles(const SDL_Surface *src, SDL_Surface *dst) {
 }
 
 template <typename Pixel>
-void RotateTyped(const SDL_Surface *src, SDL_Surface *dst, int rotate) {
+void RotateTyped(const SDL_Surface *src, SDL_Surface *dst, int rotate, const SDL_RECT &r) {
+  const int x0 = r.left, y0 = r.top, x1 = r.right + 1, y1 = r.bottom + 1;
   if (rotate == 90)
-    RotateTiles<Pixel, 90>(src, dst);
+    RotateTiles<Pixel, 90>(src, dst, x0, y0, x1, y1);
   else if (rotate == 180)
-    RotateTiles<Pixel, 180>(src, dst);
+    RotateTiles<Pixel, 180>(src, dst, x0, y0, x1, y1);
   else
-    RotateTiles<Pixel, 270>(src, dst);
+    RotateTiles<Pixel, 270>(src, dst, x0, y0, x1, y1);
 }
 
 struct Pixel24 {
   Uint8 b[3];
 };
 
-void CopyRotated(SDL_Surface *src, SDL_Surface *dst, int rotate) {
+// Copies the area r (drawing-surface coordinates, inside it) to the video
+// surface, rotated.
+void CopyRotated(SDL_Surface *src, SDL_Surface *dst, int rotate, const SDL_RECT &r) {
   const int bpp = src->format->BytesPerPixel;
   if (rotate == 0) {
-    // Row by row unless the two buffers have the same layout: never more
-    // than the narrower row or the shorter surface.
-    const int rows = src->h < dst->h ? src->h : dst->h;
-    const int cols = src->w < dst->w ? src->w : dst->w;
-    if (src->pitch == dst->pitch && src->w == dst->w) {
-      memcpy(dst->pixels, src->pixels, static_cast<size_t>(rows) * static_cast<size_t>(src->pitch));
-    } else {
-      for (int y = 0; y < rows; ++y)
-        memcpy(static_cast<Uint8 *>(dst->pixels) + y * dst->pitch, static_cast<Uint8 *>(src->pixels) + y * src->pitch,
-               static_cast<size_t>(cols) * static_cast<size_t>(bpp));
+    // Never more than the narrower row or the shorter surface.
+    const int bottom = r.bottom < dst->h - 1 ? r.bottom : dst->h - 1;
+    const int right = r.right < dst->w - 1 ? r.right : dst->w - 1;
+    if (right < r.left) return;
+    const bool whole = r.left == 0 && r.top == 0 && right == src->w - 1 && bottom == src->h - 1;
+    if (whole && src->pitch == dst->pitch && src->w == dst->w) {
+      memcpy(dst->pixels, src->pixels, static_cast<size_t>(bottom + 1) * static_cast<size_t>(src->pitch));
+      return;
     }
+    const size_t bytes = static_cast<size_t>(right - r.left + 1) * static_cast<size_t>(bpp);
+    for (int y = r.top; y <= bottom; ++y)
+      memcpy(static_cast<Uint8 *>(dst->pixels) + y * dst->pitch + r.left * bpp,
+             static_cast<Uint8 *>(src->pixels) + y * src->pitch + r.left * bpp, bytes);
     return;
   }
   switch (bpp) {
-    case 1: RotateTyped<Uint8>(src, dst, rotate); break;
-    case 2: RotateTyped<Uint16>(src, dst, rotate); break;
-    case 3: RotateTyped<Pixel24>(src, dst, rotate); break;
-    default: RotateTyped<Uint32>(src, dst, rotate); break;
+    case 1: RotateTyped<Uint8>(src, dst, rotate, r); break;
+    case 2: RotateTyped<Uint16>(src, dst, rotate, r); break;
+    case 3: RotateTyped<Pixel24>(src, dst, rotate, r); break;
+    default: RotateTyped<Uint32>(src, dst, rotate, r); break;
   }
+}
+
+// What changed on the drawing surface since the last frame transfer, in its
+// coordinates: painted areas (paint and window DCs), private surfaces copied
+// down, areas reported with SDL_AddScreenUpdate. Beyond kMaxChanged pieces
+// the list becomes their bounding rectangle (copying unchanged pixels is
+// only slower, never wrong).
+constexpr size_t kMaxChanged = 64;
+std::vector<SDL_RECT> g_changed;
+bool g_changedAll = true;  // the video surface does not hold the drawing surface's picture
+
+bool TransferReady() {
+  if (!g_drawSurface || !g_videoSurface || !gScreenRest.screen_on) return false;
+  return gScreenRotate == 0 || gScreenRotate == 90 || gScreenRotate == 180 || gScreenRotate == 270;
+}
+
+void Transfer(const std::vector<SDL_RECT> &areas) {
+  if (SDL_MUSTLOCK(g_videoSurface) && SDL_LockSurface(g_videoSurface) < 0) return;
+  for (const SDL_RECT &r : areas) CopyRotated(g_drawSurface, g_videoSurface, gScreenRotate, r);
+  if (SDL_MUSTLOCK(g_videoSurface)) SDL_UnlockSurface(g_videoSurface);
 }
 
 // The display size when the video driver reports none (headless): the
@@ -148,6 +177,8 @@ PANEL_EXTERN_C PANEL_API int SDL_InitDC(void) {
   printf("\nbpp=%d,w=%d,h=%d,surface=%p.,pixels=%p.", f->BitsPerPixel, g_drawSurface->w, g_drawSurface->h,
          static_cast<void *>(g_drawSurface), g_drawSurface->pixels);
   ReportVideoSurface(g_videoSurface);
+  g_changed.clear();
+  g_changedAll = true;  // the first transfer copies the whole frame
   gScreenDC->surface = g_drawSurface;
   gScreenDC->dbuf = g_videoSurface;
   gScreenDC->right = g_drawSurface->w - 1;
@@ -192,12 +223,55 @@ PANEL_EXTERN_C PANEL_API int SDL_SetDefaultFontSize(int size) {
 }
 
 PANEL_EXTERN_C PANEL_API void SDL_SwapDC(HSDLDC) {
-  if (!g_drawSurface || !g_videoSurface || !gScreenRest.screen_on) return;
-  if (gScreenRotate != 0 && gScreenRotate != 90 && gScreenRotate != 180 && gScreenRotate != 270) return;
-  if (SDL_MUSTLOCK(g_videoSurface) && SDL_LockSurface(g_videoSurface) < 0) return;
-  CopyRotated(g_drawSurface, g_videoSurface, gScreenRotate);
-  if (SDL_MUSTLOCK(g_videoSurface)) SDL_UnlockSurface(g_videoSurface);
+  if (!TransferReady()) return;
+  Transfer({SDL_RECT{0, 0, g_drawSurface->w - 1, g_drawSurface->h - 1}});
+  g_changed.clear();
+  g_changedAll = false;
 }
+
+PANEL_EXTERN_C PANEL_API void SDL_AddScreenUpdate(const SDL_Rect *rc) {
+  if (!g_drawSurface) return;
+  if (!rc) {
+    g_changedAll = true;
+    return;
+  }
+  fenestra::MarkScreenChanged(SDL_RECT{rc->x, rc->y, rc->x + rc->w - 1, rc->y + rc->h - 1});
+}
+
+namespace fenestra {
+
+void MarkScreenChanged(const SDL_RECT &area) {
+  if (!g_drawSurface || g_changedAll) return;
+  const SDL_RECT whole{0, 0, g_drawSurface->w - 1, g_drawSurface->h - 1};
+  SDL_RECT r;
+  if (!SDL_IntersectRECT(&r, &area, &whole)) return;
+  for (SDL_RECT &c : g_changed) {
+    if (SDL_IsCoveredEx(&r, &c)) return;
+    if (SDL_IsCoveredEx(&c, &r)) {
+      c = r;
+      return;
+    }
+  }
+  if (g_changed.size() < kMaxChanged) {
+    g_changed.push_back(r);
+    return;
+  }
+  for (const SDL_RECT &c : g_changed) SDL_GetBoundRect(&r, &r, &c);
+  g_changed.assign(1, r);
+}
+
+void TransferChangedScreen() {
+  if (!TransferReady()) return;  // kept until the screen can show them
+  if (g_changedAll) {
+    SDL_SwapDC(0);
+    return;
+  }
+  if (g_changed.empty()) return;
+  Transfer(g_changed);
+  g_changed.clear();
+}
+
+}  // namespace fenestra
 
 PANEL_EXTERN_C PANEL_API void SDL_SwapDCEx(SDL_Surface *sur) {
   if (!sur) {
@@ -206,6 +280,7 @@ PANEL_EXTERN_C PANEL_API void SDL_SwapDCEx(SDL_Surface *sur) {
   }
   if (!g_videoSurface) return;
   SDL_SoftStretch(sur, nullptr, g_videoSurface, nullptr);
+  g_changedAll = true;  // the video surface no longer shows the drawing surface
 }
 
 PANEL_EXTERN_C PANEL_API int SDL_ToggleFullScreen(void) {

@@ -94,16 +94,14 @@ void WriteShape(SDL_Surface *s, int x, int y, Uint32 color, float alpha) {
   }
 }
 
-// Line writer: always blends (shallow surfaces threshold at one half).
+// Line writer: always blends, at every depth (a palette surface takes the
+// nearest colour of the mix).
 void WriteLine(SDL_Surface *s, int x, int y, Uint32 color, float alpha) {
   if (alpha <= 0.0f || !Inside(s, x, y)) return;
-  if (alpha >= 1.0f) {
+  if (alpha >= 1.0f)
     PutRaw(s, x, y, s->format->Amask ? (color | s->format->Amask) : color);
-  } else if (s->format->BytesPerPixel >= 3) {
+  else
     Blend(s, x, y, color, alpha);
-  } else if (alpha >= 0.5f) {
-    PutRaw(s, x, y, color);
-  }
 }
 
 inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }

@@ -10,7 +10,9 @@
 // A logical font record that is copied (into a window, a DC) must take its
 // own reference (SDL_FontSlotAddRef) when it is open, and release it
 // (SDL_FontSlotRelease) when the copy is freed; otherwise the slot would be
-// closed under a font still using it.
+// closed under a font still using it. A record that holds nothing must say
+// so (fontslot 255): a zeroed record names slot 0. C++ code holds fonts
+// through fenestra::FontRef (font_ref.h), which does all of this.
 //
 // All of this runs on the GUI thread only and takes no lock.
 #pragma once
@@ -43,6 +45,7 @@ typedef struct FontSlotInfo {
   DataRef ref;        // logical fonts using the slot; 0 = free
   TTF_Font *tf;       // the family's face at this size and style (null = closed)
   TTF_Font *asciitf;  // the ASCII face at the same size and style (may be null)
+  int tag;            // 0-254, new each time the slot is opened (see SDL_FontSlotTag)
 } FontSlotInfo;
 
 typedef struct SDLFontFamily {
@@ -85,6 +88,12 @@ PANEL_API int SDL_FontSlotAddRef(int family, int slot);
 PANEL_API int SDL_FontSlotRelease(int family, int slot);
 // The open slot's record, or null.
 PANEL_API const FontSlotInfo *SDL_FontSlotInfo(int family, int slot);
+// The tag of an open slot, or -1. A slot's tag changes whenever it is
+// (re)opened, and tags keep counting across unloading and reloading a
+// family, so a logical font can tell the slot it holds from a later face
+// opened in the same place: an open logical font keeps the tag of its slot
+// in its asciislot byte (the ASCII face lives in the same slot).
+PANEL_API int SDL_FontSlotTag(int family, int slot);
 
 PANEL_END_DECLS
 
@@ -114,8 +123,13 @@ PANEL_API int SDL_GetFontDescent(HSDLFONT font);
 // and takes its own reference on src's slot. Every record filled this way or
 // opened by use must be released when its holder goes away.
 PANEL_API void SDL_CopyFontRecord(Inner_FONT *dst, const Inner_FONT *src);
-// Drops the record's slot reference (if open) and marks it unopened.
+// Drops the record's slot reference (if open) and marks it unopened. A
+// record whose slot went away with its family (unloaded, reloaded) is only
+// marked unopened: it holds nothing there any more.
 PANEL_API void SDL_ReleaseFontRecord(Inner_FONT *font);
+// Empties a record that holds nothing yet (a new DC, window or cache entry):
+// unopened, family 0, size 0. Never releases.
+PANEL_API void SDL_InitFontRecord(Inner_FONT *font);
 // Opens the record if needed; its slot, or null when it cannot be used.
 PANEL_API const FontSlotInfo *SDL_FontRecordSlot(Inner_FONT *font);
 

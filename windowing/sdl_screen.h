@@ -18,6 +18,11 @@ PANEL_API int SDL_GetDefaultFontSize(void);
 PANEL_API int SDL_SetDefaultFontSize(int size);
 PANEL_API void SDL_SwapDC(HSDLDC hdc);
 PANEL_API void SDL_SwapDCEx(SDL_Surface *sur);
+// The paint pass transfers only what paint and window DCs changed on the
+// drawing surface. Code that changes it otherwise (a caret, a direct blit)
+// reports the area here (drawing-surface coordinates; null: all of it) so
+// the next transfer shows it. SDL_SwapDC itself always copies everything.
+PANEL_API void SDL_AddScreenUpdate(const SDL_Rect *rc);
 PANEL_API int SDL_ToggleFullScreen(void);
 PANEL_API SDL_Surface *SDL_ConvertScreenFormat(SDL_Surface *sur);
 

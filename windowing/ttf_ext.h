@@ -6,9 +6,12 @@
 // measured here is exactly where the renderer puts the next character:
 // - A character below 0x80 is taken from the ASCII font when that font has
 //   it, every other character from the main font.
-// - Fonts are used without kerning (these calls switch it off), so a text
-//   is as wide as the sum of its advances, plus the left overhang of the
-//   first glyph (reported with the first character).
+// - Kerning applies between neighbouring characters of the same font when
+//   that font has kerning on (the window system opens its faces so), as the
+//   stock renderer applies it within a run; the kerning is counted with the
+//   second character. A text is as wide as the sum of its advances and
+//   kernings, plus the left overhang of the first glyph (reported with the
+//   first character).
 // - A rendered horizontal text is that wide plus whatever ink of its last
 //   glyphs reaches past the final advance (TTF_SizeUTF8 counts it the same
 //   way). With one font for every character the result is pixel for pixel

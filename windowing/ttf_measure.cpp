@@ -1,6 +1,6 @@
 // Measuring text one character at a time over stock SDL_ttf, with a second
 // font for ASCII characters. The rules shared with the renderer (which font
-// a character takes, no kerning) live in ttf_internal.h.
+// a character takes, kerning within one font) live in ttf_internal.h.
 //
 // Never renders and never keeps state between calls.
 #include <string.h>
@@ -16,13 +16,15 @@ TTF_Font *FontFor(TTF_Font *font, TTF_Font *asciifont, Uint16 ch) {
   return font ? font : asciifont;
 }
 
-void NoKerning(TTF_Font *font) {
-  if (font && TTF_GetFontKerning(font)) TTF_SetFontKerning(font, 0);
+int Kerning(TTF_Font *f, Uint16 prev, Uint16 ch) {
+  if (!f || !prev || !TTF_GetFontKerning(f)) return 0;
+  // SDL_ttf kerns by glyph index; TTF_GlyphIsProvided answers with it.
+  const int a = TTF_GlyphIsProvided(f, prev), b = TTF_GlyphIsProvided(f, ch);
+  return a && b ? TTF_GetFontKerningSize(f, a, b) : 0;
 }
 
 bool Metrics(TTF_Font *f, Uint16 ch, GlyphBox *box) {
   if (!f) return false;
-  NoKerning(f);
   return TTF_GlyphMetrics(f, ch, &box->minx, &box->maxx, &box->miny, &box->maxy, &box->advance) == 0;
 }
 
@@ -53,9 +55,14 @@ using namespace fenestra_ttf;
 PANEL_EXTERN_C PANEL_API int TTF_GlyphCharsWidth(TTF_Font *font, TTF_Font *asciifont, Uint16 ch, int *prevIndex,
                                                  int first, int *advance) {
   GlyphBox box;
-  if (!Metrics(FontFor(font, asciifont, ch), ch, &box)) return -1;
+  TTF_Font *f = FontFor(font, asciifont, ch);
+  if (!Metrics(f, ch, &box)) return -1;
   int w = box.advance;
   if (first && box.minx < 0) w -= box.minx;  // ink left of the first pen position
+  // Kerned against the character before when both come from the same font,
+  // as the renderer draws a run of one font.
+  if (!first && prevIndex && *prevIndex && FontFor(font, asciifont, static_cast<Uint16>(*prevIndex)) == f)
+    w += Kerning(f, static_cast<Uint16>(*prevIndex), ch);
   if (advance) *advance = w;
   if (prevIndex) *prevIndex = ch;
   return 0;

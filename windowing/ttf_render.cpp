@@ -133,6 +133,11 @@ SDL_Surface *RenderHorizontal(TTF_Font *font, TTF_Font *asciifont, const char *t
       runs.push_back(Placed{m.font, {}, pen, 0});
       runLeft = 0;
       runPen = 0;
+    } else {
+      // Within a run the stock renderer kerns; the pen follows it.
+      const int kern = Kerning(m.font, runs.back().text.back(), m.ch);
+      pen += kern;
+      runPen += kern;
     }
     runs.back().text.push_back(m.ch);
     runLeft = std::min(runLeft, runPen + m.box.minx);

@@ -60,6 +60,7 @@ Inner_Window *NewWindow(size_t size, uint8_t type) {
 char *CopyText(const char *s) { return s ? strdup(s) : nullptr; }
 
 void LinkLastChild(Inner_Window *parent, Inner_Window *w) {
+  fenestra::TreeChanged();
   w->parent = parent;
   w->nextsibling = nullptr;
   w->prevsibling = parent->lastchild;
@@ -73,6 +74,7 @@ void LinkLastChild(Inner_Window *parent, Inner_Window *w) {
 void Unlink(Inner_Window *w) {
   Inner_Window *p = w->parent;
   if (!p) return;
+  fenestra::TreeChanged();
   if (w->prevsibling)
     w->prevsibling->nextsibling = w->nextsibling;
   else
@@ -124,6 +126,7 @@ void FreeRecord(Inner_Window *w) {
   SDL_EmptyClipRect(&w->InvRgn);
   if (w->wndtype == SDL_WNDTYPE_MAIN) SDL_EmptyClipRect(&AsMain(w)->dispRgn);
   w->tag = 0;
+  fenestra::TreeChanged();
   fenestra::UnregisterLive(w);
   free(w);
 }
@@ -169,6 +172,7 @@ HSDLWND FinishCreation(Inner_Window *w, const SDL_Rect &rect) {
 
 void SetGeometry(Inner_Window *w, const SDL_Rect *rect) {
   if (!rect) return;
+  fenestra::TreeChanged();
   w->x = rect->x;
   w->y = rect->y;
   w->w = rect->w;
@@ -254,6 +258,7 @@ void InnerDestroy(Inner_Window *w) {
   SDL_LockDesktop();
   Inner_Window *c = w->firstchild;
   w->firstchild = w->lastchild = nullptr;
+  fenestra::TreeChanged();
   SDL_UnlockDesktop();
   while (c) {
     Inner_Window *next = c->nextsibling;
@@ -338,6 +343,7 @@ PANEL_EXTERN_C PANEL_API HSDLWND SDL_CreateMainWindowEx(const MAINWINCREATE *c) 
   w->hcursor = c->hcursor;
   if (c->hfont) SDL_CopyFontRecord(&w->font, reinterpret_cast<const Inner_FONT *>(c->hfont));
   w->host = Valid(W(c->hHosting)) ? W(c->hHosting) : nullptr;
+  fenestra::TreeChanged();
   w->x = c->x;
   w->y = c->y;
   w->w = c->w;

@@ -139,6 +139,7 @@ PANEL_EXTERN_C PANEL_API int SDL_MoveWindow(HSDLWND hwnd, int x, int y, int w, i
   const SDL_RECT oldArea = fenestra::AreaInParent(win);
   SDL_LockDesktop();
   fenestra::ClearRegion(&win->InvRgn);
+  fenestra::TreeChanged();
   win->x = x;
   win->y = y;
   win->w = w;
@@ -183,6 +184,7 @@ PANEL_EXTERN_C PANEL_API int SDL_SetWindowOrder(HSDLWND hwnd, int zorder) {
   if (!Valid(w) || !w->parent) return -1;
   SDL_LockDesktop();
   Inner_Window *p = w->parent;
+  fenestra::TreeChanged();
   w->zorder = zorder;
   // unlink
   if (w->prevsibling)

@@ -137,6 +137,21 @@ void HideWindow(Inner_Window *w);
 // Inner invalidation of one window, rect in window coordinates.
 int InnerInvalidateRect(Inner_Window *w, const SDL_RECT &rect);
 void MarkNeedsPaint();
+// The window tree changed shape (a window linked, unlinked, moved, resized,
+// restacked, freed): caches of sibling areas and the paint pass's search
+// position are rebuilt. Called under the desktop lock.
+void TreeChanged();
+uint64_t TreeGeneration();
+// Some invalid region grew (see AddInvalidRect).
+void InvalidRegionGrew();
+// w's invalid region is about to become non-empty (it was empty).
+void NoteInvalidWindow(Inner_Window *w);
+// The drawing surface changed in area (its coordinates): the next frame
+// transfer of the paint pass copies it.
+void MarkScreenChanged(const SDL_RECT &area);
+// The paint pass's frame transfer: only what changed since the last one
+// (everything after SDL_SwapDCEx showed another picture).
+void TransferChangedScreen();
 // Depth-first search for the first window with something to paint.
 Inner_Window *FindInvalidWindow(Inner_Window *w);
 // Deepest enabled, visible window under (x, y) given in w's parent coordinates.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/alarms/bench_project.h"
+#include "bench/bench_ratio.h"
 #include "runtime/registers.h"
 #include "runtime/services/alarms.h"
 
@@ -111,47 +112,17 @@ BENCHMARK(BM_AlarmLoopCheck)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_QuietPass500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Burst500Rising)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &r : runs) ns_[r.benchmark_name()] = r.GetAdjustedRealTime() * Scale(r.time_unit);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ratio = [this](const std::string &a, const std::string &b) {
-      printf("ratio %-28s / %-26s = %8.2f\n", a.c_str(), b.c_str(), ns_[a] / ns_[b]);
-    };
-    auto budget = [this](const std::string &a, double ms) {
-      printf("ratio %-28s / %5.1f ms budget            = %8.3f\n", a.c_str(), ms, ns_[a] / (ms * 1e6));
-    };
-    ratio("BM_AlarmLoopCheck/1000", "BM_ReadSourcesOnly/1000");
-    ratio("BM_AlarmLoopCheck/10000", "BM_ReadSourcesOnly/10000");
-    budget("BM_AlarmLoopCheck/10000", 5.0);
-    ratio("BM_Burst500Rising", "BM_QuietPass500");
-    budget("BM_Burst500Rising", 50.0);
-  }
-
- private:
-  static double Scale(benchmark::TimeUnit u) {
-    switch (u) {
-      case benchmark::kSecond: return 1e9;
-      case benchmark::kMillisecond: return 1e6;
-      case benchmark::kMicrosecond: return 1e3;
-      default: return 1.0;
-    }
-  }
-  std::map<std::string, double> ns_;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
   PanelClockUseFake(1, 1000000, 1767225600000LL);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  const int rc = benchratio::Main(argc, argv, [](benchratio::Reporter &r) {
+    r.Ratio("BM_AlarmLoopCheck/1000", "BM_ReadSourcesOnly/1000");
+    r.Ratio("BM_AlarmLoopCheck/10000", "BM_ReadSourcesOnly/10000");
+    r.Budget("BM_AlarmLoopCheck/10000", 5.0);
+    r.Ratio("BM_Burst500Rising", "BM_QuietPass500");
+    r.Budget("BM_Burst500Rising", 50.0);
+  });
   Root().Stop();
-  return 0;
+  return rc;
 }

@@ -1,7 +1,9 @@
 // Register store cost per call against a plain memcpy of the same bytes.
 //
 // Each benchmark pair moves the same bytes; the ratio of their times is the
-// figure to watch (printed by the Ratio_* counters at the end of the run):
+// figure to watch (printed at the end of the run). The baseline is a real
+// call of memcpy through a pointer the compiler cannot see through, so it
+// is a call and a copy, not a load folded into the loop:
 //  - typed get/set of one 32-bit float element vs memcpy of 4 bytes
 //  - SetRegisterValue of one 16-bit word with change reporting vs memcpy of 2
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "bench/bench_ratio.h"
 #include "runtime/platform/seams.h"
 #include "runtime/registers.h"
 
@@ -40,12 +43,15 @@ Image &TheImage() {
 const HmiAddress kFloat = HmiMakeAddress(0, LOCAL_4X_FLOAT, 100);
 const HmiAddress kWord = HmiMakeAddress(0, LOCAL_4X_U16, 200);
 
+// memcpy, called for real every time.
+void *(*volatile g_copy)(void *, const void *, size_t) = memcpy;
+
 void BM_MemcpyFloat(benchmark::State &state) {
   TheImage();
   unsigned char *src = gLocalModbusData + LOCAL_4X_BYTE_OFFSET + 200;
   float f;
   for (auto _ : state) {
-    memcpy(&f, src, 4);
+    g_copy(&f, src, 4);
     benchmark::DoNotOptimize(f);
     benchmark::ClobberMemory();
   }
@@ -70,7 +76,7 @@ void BM_MemcpyWord(benchmark::State &state) {
   unsigned char *dst = gLocalModbusData + LOCAL_4X_BYTE_OFFSET + 400;
   uint16_t w = 0;
   for (auto _ : state) {
-    memcpy(dst, &w, 2);
+    g_copy(dst, &w, 2);
     ++w;
     benchmark::ClobberMemory();
   }
@@ -91,33 +97,12 @@ BENCHMARK(BM_SetRegisterRealValue);
 BENCHMARK(BM_MemcpyWord);
 BENCHMARK(BM_SetRegisterValueWord);
 
-// Prints each call's time as a ratio to its memcpy baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ratio = [this](const char *a, const char *b) {
-      printf("ratio %-28s / %-16s = %6.1f\n", a, b, times_[a] / times_[b]);
-    };
-    ratio("BM_GetRegisterRealValue", "BM_MemcpyFloat");
-    ratio("BM_SetRegisterRealValue", "BM_MemcpyFloat");
-    ratio("BM_SetRegisterValueWord", "BM_MemcpyWord");
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return benchratio::Main(argc, argv, [](benchratio::Reporter &r) {
+    r.Ratio("BM_GetRegisterRealValue", "BM_MemcpyFloat");
+    r.Ratio("BM_SetRegisterRealValue", "BM_MemcpyFloat");
+    r.Ratio("BM_SetRegisterValueWord", "BM_MemcpyWord");
+  });
 }

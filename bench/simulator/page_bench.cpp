@@ -1,11 +1,15 @@
-// A page of 100 widgets on the simulator's host, in process, each figure a
-// ratio of GUI-thread CPU times to blitting the same full frame once
-// (SDL_BlitSurface of an 800x480 copy of the screen onto the screen),
-// measured in the same iteration:
-//  - FirstFrame: the 100 widget windows created and the loop run until the
-//    first complete frame is painted.
-//  - RepaintAfterOneChange: one bound register changes; the hook, the
-//    widget's invalidation and its repaint, until the loop is idle.
+// A page of 100 captioned widgets on the simulator's host, in process, at
+// the panel's depth (800x480x16) with fonts loaded, each figure a ratio of
+// GUI-thread CPU times to the frame copy measured in the same iteration: a
+// memcpy of the 800x480x16 frame from the drawing surface into memory, both
+// flushed from the caches first (as a frame reaches the display):
+//  - FullRedraw: the whole page invalidated and painted, frame transferred
+//    (goal: at most 5).
+//  - RepaintAfterOneChange/0 and /90: one bound register of a captioned
+//    switch changes; the hook, the widget's invalidation, its repaint and
+//    the transfer of what changed, at screen rotation 0 and 90 (goal: at
+//    most 0.25).
+//  - FirstFrame: the 100 widget windows created and painted (no goal).
 // PeakRss: peak resident memory of panelsim running the demo project for
 // two seconds (headless, any free Modbus port), in KiB.
 #include <SDL.h>
@@ -14,14 +18,20 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
-#include <ctime>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "runtime/panelcore.h"
 #include "runtime/platform/seams.h"
 #include "runtime/registers.h"
@@ -31,6 +41,7 @@
 #include "simulator/project_layout.h"
 #include "widgets/widget_framework.h"
 #include "windowing/sdl_msgqueue.h"
+#include "windowing/sdl_font.h"
 #include "windowing/sdl_screen.h"
 #include "windowing/sdl_window.h"
 
@@ -46,7 +57,6 @@ struct Clock {
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
   }
 };
-double Seconds(double a, double b) { return b - a; }
 
 // 10 x 10 grid: lights, multi-state lights, switches, buttons and sliders on
 // 4X registers 0-99 (one per widget).
@@ -60,7 +70,7 @@ std::string HundredWidgetPage() {
     snprintf(line, sizeof line, "widget %s id=%d rect=%d,%d,75,43 addr=x3%04X states=3 font=12 color=FFFFFF bg=304050\n",
              cls, i + 1, x, y, i);
     p += line;
-    if (i % 5 == 0 || i % 5 == 1) p += "param draw value=9\n";
+    if (i % 5 == 0 || i % 5 == 1) p += "param draw value=9\nparam caption value=0 text=\"L" + std::to_string(i) + "\"\n";
     if (i % 5 == 2) p += "param opmode value=1\nparam caption value=0 text=\"ON|OFF\"\nparam colors value=20C040,5A606A\n";
     if (i % 5 == 3) p += "param caption text=\"Start\"\n";
     if (i % 5 == 4) p += "param uplimit value=100\nparam bottonwidth value=12\nparam transparent value=1\n";
@@ -76,14 +86,19 @@ SDL_LRESULT PageProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   return SDL_DefaultMainProc(hwnd, msgid, wp, lp);
 }
 
+constexpr const char *kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 struct Host {
   std::string root, project;
   std::vector<std::unique_ptr<panelsim::SimPage>> pages;
   HSDLWND main = 0;
   std::vector<HSDLWND> widgets;
-  SDL_Surface *frame = nullptr;  // full-frame copy for the baseline blit
+  std::vector<HSDLFONT> fonts;
+  int rotation = 0;
+  std::vector<Uint8> copyTarget;  // where the baseline copies the frame
+  std::vector<Uint8> evict;       // without cache-line flushes: written through to push both out
 
-  Host() {
+  explicit Host(int rotate) : rotation(rotate) {
     char tmpl[] = "/tmp/simbench.XXXXXX";
     root = mkdtemp(tmpl);
     project = root + "/project";
@@ -106,26 +121,45 @@ struct Host {
     panelsim::SetHostPages({pages[0].get()});
     PanelSetRoot(layoutRoot.c_str());
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("PANEL_SCREEN", "800x480x32", 1);
+    setenv("PANEL_SCREEN", "800x480x16", 1);
     setenv("PANEL_MODBUS_PORT", "0", 1);
+    setenv("SDL_SCREEN_ROTATE", std::to_string(rotation).c_str(), 1);
     SDL_InitDC();
+    unsetenv("SDL_SCREEN_ROTATE");
+    const int family = SDL_InitFont() == 0 ? SDL_LoadFontFamily(SDL_FTTF, 1, "bench", kFontFile) : -1;
+    if (family < 0) {
+      fprintf(stderr, "bench: no font %s\n", kFontFile);
+      exit(1);
+    }
+    for (auto &w : pages[0]->widgets)
+      if (w->fontPoints > 0) {
+        HSDLFONT f = SDL_CreateFont(family, w->fontPoints, 0, 0);
+        fonts.push_back(f);
+        w->fontRecord.font = static_cast<uintptr_t>(f);
+      }
     PanelcoreInit();
     HMIStop();  // no work thread: the loop alone is measured
     InitPanelWidgets();
     SetCurrentHMIPage(1);
-    SDL_Rect rc{0, 0, 800, 480};
+    int sw = 0, sh = 0;
+    SDL_GetScreenInfo(&sw, &sh, nullptr);
+    SDL_Rect rc{0, 0, static_cast<Uint16>(sw), static_cast<Uint16>(sh)};
     main = SDL_CreateMainWindow("bench", PageProc, SDL_WS_VISIBLE, 0, &rc, nullptr);
     RunUntilIdle();
     SDL_Surface *s = SDL_GetScreenSurface();
-    frame = SDL_ConvertSurface(s, s->format, SDL_SWSURFACE);
+    copyTarget.assign(static_cast<size_t>(s->h) * static_cast<size_t>(s->pitch), 0);
+#if !defined(__x86_64__) && !defined(__i386__)
+    evict.assign(64u << 20, 0);
+#endif
   }
   ~Host() {
     DestroyWidgets();
     SDL_DestoryWindow(main);
     CheckDestoryList();
-    SDL_FreeSurface(frame);
     PanelWidgetsCleanUp();
     PanelcoreCleanUp();
+    for (HSDLFONT f : fonts) SDL_DeleteFont(f);
+    SDL_UnInitFont();
     SDL_UnInitDC();
     fs::remove_all(root);
   }
@@ -133,6 +167,7 @@ struct Host {
     for (auto &w : pages[0]->widgets) {
       SDL_Rect rc{static_cast<Sint16>(w->x), static_cast<Sint16>(w->y), static_cast<Uint16>(w->w),
                   static_cast<Uint16>(w->h)};
+      if (rotation == 90) rc.x = static_cast<Sint16>(rc.x * 480 / 800), rc.y = static_cast<Sint16>(rc.y * 800 / 480);
       widgets.push_back(SDL_CreateControl(w->name.c_str(), "", SDL_WS_VISIBLE, 0, main, w->ctrlId, &rc,
                                           panelsim::Handle(w.get())));
     }
@@ -152,56 +187,96 @@ struct Host {
       SDL_DisptachMessage(&msg);
     }
   }
-  void BlitFrame() { SDL_BlitSurface(frame, nullptr, SDL_GetScreenSurface(), nullptr); }
+  // The baseline: the frame copied out of a cold drawing surface into cold
+  // memory. Returns its CPU time; the flush before it is not counted. Only
+  // the two buffers leave the caches (where the processor can flush lines),
+  // so the page's own state stays as warm as in a running loop.
+  double FrameCopySeconds() {
+    SDL_Surface *s = SDL_GetScreenSurface();
+#if defined(__x86_64__) || defined(__i386__)
+    for (size_t i = 0; i < copyTarget.size(); i += 64) {
+      _mm_clflush(copyTarget.data() + i);
+      _mm_clflush(static_cast<const Uint8 *>(s->pixels) + i);
+    }
+    _mm_mfence();
+#else
+    for (size_t i = 0; i < evict.size(); i += 64) evict[i] = static_cast<Uint8>(evict[i] + 1);
+#endif
+    benchmark::ClobberMemory();
+    const double t0 = Clock::now();
+    memcpy(copyTarget.data(), s->pixels, copyTarget.size());
+    benchmark::ClobberMemory();
+    return Clock::now() - t0;
+  }
 };
 
-Host &TheHost() {
-  static Host host;
-  return host;
+// One host at a time; asking for another rotation starts a new one.
+Host &TheHost(int rotation) {
+  static std::unique_ptr<Host> host;
+  if (!host || host->rotation != rotation) {
+    host.reset();
+    host = std::make_unique<Host>(rotation);
+  }
+  return *host;
 }
 
-void FirstFrame(benchmark::State &state) {
-  Host &h = TheHost();
-  double page = 0, blit = 0;
+void FullRedraw(benchmark::State &state) {
+  Host &h = TheHost(0);
+  h.CreateWidgets();
+  h.RunUntilIdle();
+  double redraw = 0, copy = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    const double t0 = Clock::now();
+    SDL_InvalidateRect(h.main, nullptr, 1);
+    h.RunUntilIdle();
+    redraw += Clock::now() - t0;
+    copy += h.FrameCopySeconds();
+  }
+  state.counters["ratio_to_frame_copy"] = redraw / copy;
+  state.counters["frame_copy_us"] = 1e6 * copy / static_cast<double>(state.iterations());
+  h.DestroyWidgets();
+  h.RunUntilIdle();
+}
+BENCHMARK(FullRedraw)->Unit(benchmark::kMillisecond);
+
+void RepaintAfterOneChange(benchmark::State &state) {
+  Host &h = TheHost(static_cast<int>(state.range(0)));
+  h.CreateWidgets();
+  h.RunUntilIdle();
+  double repaint = 0, copy = 0;
+  uint32_t v = 0;
+  for (auto _ : state) {
+    const double t0 = Clock::now();
+    SetRegisterIntValue(HmiMakeAddress(0, LOCAL_4X_U16, 2), -1, ++v % 2);  // the first switch: its caption changes
+    h.RunUntilIdle();
+    repaint += Clock::now() - t0;
+    copy += h.FrameCopySeconds();
+  }
+  state.counters["ratio_to_frame_copy"] = repaint / copy;
+  state.counters["frame_copy_us"] = 1e6 * copy / static_cast<double>(state.iterations());
+  state.counters["repaint_us"] = 1e6 * repaint / static_cast<double>(state.iterations());
+  h.DestroyWidgets();
+  h.RunUntilIdle();
+}
+BENCHMARK(RepaintAfterOneChange)->Arg(0)->Arg(90)->Unit(benchmark::kMicrosecond);
+
+void FirstFrame(benchmark::State &state) {
+  Host &h = TheHost(0);
+  double page = 0, copy = 0;
+  for (auto _ : state) {
+    const double t0 = Clock::now();
     h.CreateWidgets();
     h.RunUntilIdle();
-    auto t1 = Clock::now();
-    h.BlitFrame();
-    auto t2 = Clock::now();
-    page += Seconds(t0, t1);
-    blit += Seconds(t1, t2);
+    page += Clock::now() - t0;
+    copy += h.FrameCopySeconds();
     state.PauseTiming();
     h.DestroyWidgets();
     h.RunUntilIdle();
     state.ResumeTiming();
   }
-  state.counters["ratio_to_full_blit"] = page / blit;
+  state.counters["ratio_to_frame_copy"] = page / copy;
 }
 BENCHMARK(FirstFrame)->Unit(benchmark::kMillisecond);
-
-void RepaintAfterOneChange(benchmark::State &state) {
-  Host &h = TheHost();
-  h.CreateWidgets();
-  h.RunUntilIdle();
-  double repaint = 0, blit = 0;
-  uint32_t v = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    SetRegisterIntValue(HmiMakeAddress(0, LOCAL_4X_U16, 0), -1, ++v % 2);  // the first light
-    h.RunUntilIdle();
-    auto t1 = Clock::now();
-    h.BlitFrame();
-    auto t2 = Clock::now();
-    repaint += Seconds(t0, t1);
-    blit += Seconds(t1, t2);
-  }
-  state.counters["ratio_to_full_blit"] = repaint / blit;
-  h.DestroyWidgets();
-  h.RunUntilIdle();
-}
-BENCHMARK(RepaintAfterOneChange)->Unit(benchmark::kMicrosecond);
 
 void PanelsimPeakRss(benchmark::State &state) {
   long kib = 0;
@@ -226,4 +301,11 @@ BENCHMARK(PanelsimPeakRss)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  return benchratio::Main(argc, argv, [](benchratio::Reporter &r) {
+    r.Counter("FullRedraw", "ratio_to_frame_copy", 5.0);
+    r.Counter("RepaintAfterOneChange/0", "ratio_to_frame_copy", 0.25);
+    r.Counter("RepaintAfterOneChange/90", "ratio_to_frame_copy", 0.25);
+    r.Counter("FirstFrame", "ratio_to_frame_copy");
+  });
+}

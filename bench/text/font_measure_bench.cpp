@@ -27,8 +27,9 @@ struct Setup {
     TTF_Init();
     main = TTF_OpenFont(kMain, 20);
     ascii = TTF_OpenFont(kAscii, 20);
-    TTF_SetFontKerning(main, 0);
-    TTF_SetFontKerning(ascii, 0);
+    // Kerning on, as the window system opens its faces: both sides kern.
+    TTF_SetFontKerning(main, 1);
+    TTF_SetFontKerning(ascii, 1);
     // Typical panel captions and values.
     texts = {"Pump 1", "\xE5\x8E\x8B\xE5\x8A\x9B 3.5 kPa", "Alarm: motor over temperature",
              "\xE6\xB8\xA9\xE5\xBA\xA6\xE8\xBF\x87\xE9\xAB\x98\xE6\x8A\xA5\xE8\xAD\xA6", "12:30:45",

@@ -2,22 +2,33 @@
 // same run:
 //   HitTest500:  hit testing a 500-window tree, per point, against a flat
 //                scan over 500 rectangles (ratio_to_flat_scan).
-//   Paint200:    invalidating 200 child windows and running the loop until
-//                every one is painted and the frame swapped, against the sum
-//                of the paint procedures' own time (ratio_to_paint_work;
-//                goal: at most 1.5).
+//   PaintInvalidated/N: invalidating N child windows (200 and 800) and
+//                running the loop until every one is painted and the frame
+//                transferred, against the sum of the paint procedures' own
+//                time (ratio_to_paint_work; goals: at most 1.5 for 200, 2 for
+//                800). GUI-thread CPU time on both sides.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "windowing/sdl_window.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The calling thread's CPU time: the machine is shared, so wall time would
+// mostly measure other processes.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
 
 SDL_LRESULT NopProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   return SDL_DefaultControlProc(hwnd, msgid, wp, lp);
@@ -32,7 +43,7 @@ double g_paintSeconds = 0;
 // procedure), a framed body and a filled round indicator.
 SDL_LRESULT PaintingProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   if (msgid != SDL_MSG_PAINT) return SDL_DefaultControlProc(hwnd, msgid, wp, lp);
-  const auto t0 = Clock::now();
+  const double t0 = ThreadSeconds();
   HSDLDC dc = SDL_BeginPaint(hwnd);
   SDL_Rect rc;
   SDL_GetClientRect(hwnd, &rc);
@@ -42,7 +53,7 @@ SDL_LRESULT PaintingProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) 
   SDL_FillBox(dc, 2, 2, rc.w - 3, rc.h / 2);
   SDL_FillCircle(dc, rc.w / 2, rc.h * 3 / 4, 0, rc.w / 5);
   SDL_EndPaint(dc, hwnd);
-  g_paintSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+  g_paintSeconds += ThreadSeconds() - t0;
   return 0;
 }
 
@@ -132,31 +143,40 @@ void HitTest500(benchmark::State &state) {
 }
 BENCHMARK(HitTest500);
 
-void Paint200(benchmark::State &state) {
+void PaintInvalidated(benchmark::State &state) {
   Screen screen;
+  const int count = static_cast<int>(state.range(0));
+  const int columns = count <= 200 ? 20 : 40, rows = count / columns;
+  const int cw = 800 / columns, ch = 480 / rows;
   SDL_Rect whole = R(0, 0, 800, 480);
   HSDLWND m = SDL_CreateMainWindow("m", MainProc, SDL_WS_VISIBLE, 0, &whole, nullptr);
   std::vector<HSDLWND> kids;
-  for (int i = 0; i < 200; ++i) {
-    SDL_Rect rc = R((i % 20) * 40, (i / 20) * 48, 40, 48);
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect rc = R((i % columns) * cw, (i / columns) * ch, cw, ch);
     kids.push_back(SDL_CreateControl("BenchPaint", "", SDL_WS_VISIBLE, 0, m, i, &rc, nullptr));
   }
   RunUntilIdle(m);
   double totalSeconds = 0, paintSeconds = 0;
   for (auto _ : state) {
     g_paintSeconds = 0;
-    const auto t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     for (HSDLWND k : kids) SDL_InvalidateRect(k, nullptr, TRUE);
     const int n = RunUntilIdle(m);
-    totalSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    totalSeconds += ThreadSeconds() - t0;
     paintSeconds += g_paintSeconds;
-    if (n != 200) state.SkipWithError("not every child was painted once");
+    if (n != count) state.SkipWithError("not every child was painted once");
   }
   state.counters["ratio_to_paint_work"] = paintSeconds > 0 ? totalSeconds / paintSeconds : 0;
   SDL_DestoryWindow(m);
 }
-BENCHMARK(Paint200)->UseRealTime();
+BENCHMARK(PaintInvalidated)->Arg(200)->Arg(800);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  return benchratio::Main(argc, argv, [](benchratio::Reporter &r) {
+    r.Counter("HitTest500", "ratio_to_flat_scan");
+    r.Counter("PaintInvalidated/200", "ratio_to_paint_work", 1.5);
+    r.Counter("PaintInvalidated/800", "ratio_to_paint_work", 2.0);
+  });
+}

@@ -284,17 +284,42 @@ TEST(CharBitmaps, MasksFromClipsAndThinning) {
   ASSERT_NE(nullptr, cb);
   EXPECT_EQ(5, cb->w);
   for (int i = 0; i < 15; ++i) EXPECT_EQ(0, cb->bits[i]);
+  // Row 1: bit 0, bit 1, bit 1, bit 0, -. Row 0 above the first inner
+  // pixel has bit 0 too, row 2 below it not.
   auto reset = [&] {
     memset(cb->bits, 0, 15);
-    cb->bits[1 * 5 + 1] = 2;  // two inner pixels with bit 1
+    cb->bits[1 * 5 + 0] = 1;
+    cb->bits[1 * 5 + 1] = 2;
     cb->bits[1 * 5 + 2] = 2;
-    cb->bits[1 * 5 + 3] = 1;  // right of the second: bit 0
+    cb->bits[1 * 5 + 3] = 1;
+    cb->bits[0 * 5 + 1] = 1;
   };
+  const struct {
+    int type;
+    int changed;
+    unsigned char first, second;  // the two inner pixels afterwards
+    const char *why;
+  } cases[] = {
+      {0, 0, 2, 2, "left and right: each has bit 0 on one side only"},
+      {2, 0, 2, 2, "above and below: the first has bit 0 above only"},
+      {1, 0, 2, 2, "diagonals: none has bit 0 on both"},
+  };
+  for (const auto &c : cases) {
+    reset();
+    EXPECT_EQ(c.changed, MatrixCharBitmap(cb, c.type)) << c.why;
+    EXPECT_EQ(c.first, cb->bits[1 * 5 + 1]) << c.why;
+    EXPECT_EQ(c.second, cb->bits[1 * 5 + 2]) << c.why;
+  }
+  // Bit 0 on both sides of a pixel with bit 1 fills it; bit 0 set by this
+  // pass does not count for its neighbours.
   reset();
-  EXPECT_EQ(2, MatrixCharBitmap(cb, 2)) << "above and below are clear for both";
+  cb->bits[1 * 5 + 2] = 1;
+  cb->bits[2 * 5 + 1] = 1;
+  EXPECT_EQ(1, MatrixCharBitmap(cb, 0)) << "between bit 0 left and right";
   EXPECT_EQ(3, cb->bits[1 * 5 + 1]);
   reset();
-  EXPECT_EQ(1, MatrixCharBitmap(cb, 0)) << "the second has bit 0 to its right";
+  cb->bits[2 * 5 + 1] = 1;
+  EXPECT_EQ(1, MatrixCharBitmap(cb, 2)) << "between bit 0 above and below";
   EXPECT_EQ(3, cb->bits[1 * 5 + 1]);
   EXPECT_EQ(2, cb->bits[1 * 5 + 2]);
   free(cb);

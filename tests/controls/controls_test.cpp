@@ -42,11 +42,12 @@ void WriteStrip(const paneltest::TempRoot &root) {
   SDL_FreeSurface(s);
 }
 
-class ControlTest : public ::testing::Test {
+class ControlTest : public ::testing::TestWithParam<int> {
  protected:
   void Start(bool withStrip) {
     if (withStrip) WriteStrip(root_);
-    setenv("PANEL_SCREEN", "320x240x32", 1);
+    const std::string screen = "320x240x" + std::to_string(GetParam());
+    setenv("PANEL_SCREEN", screen.c_str(), 1);
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(0, SDL_InitDC());
     log_ = ::testing::internal::GetCapturedStderr();
@@ -78,14 +79,30 @@ class ControlTest : public ::testing::Test {
   }
   Uint32 ScreenPixel(int x, int y) {
     SDL_Surface *s = SDL_GetScreenSurface();
-    return reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(s->pixels) + y * s->pitch)[x];
+    const int bpp = s->format->BytesPerPixel;
+    Uint32 v = 0;
+    memcpy(&v, static_cast<Uint8 *>(s->pixels) + y * s->pitch + x * bpp, static_cast<size_t>(bpp));
+    return v;
+  }
+  SDL_Color ScreenRgb(int x, int y) {
+    SDL_Color c{0, 0, 0, 0};
+    SDL_GetRGB(ScreenPixel(x, y), SDL_GetScreenSurface()->format, &c.r, &c.g, &c.b);
+    return c;
+  }
+  // What 0xRRGGBB looks like on this screen (rounded to its depth).
+  SDL_Color Expected(Uint32 rgb) {
+    SDL_PixelFormat *f = SDL_GetScreenSurface()->format;
+    SDL_Color c{0, 0, 0, 0};
+    SDL_GetRGB(SDL_MapRGB(f, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb)), f,
+               &c.r, &c.g, &c.b);
+    return c;
   }
   paneltest::TempRoot root_;
   std::string log_;
   HSDLWND host_ = 0;
 };
 
-TEST_F(ControlTest, RegistrationIsCounted) {
+TEST_P(ControlTest, RegistrationIsCounted) {
   Start(true);
   EXPECT_EQ(1, InitEbControl());
   EXPECT_EQ(1, EbControlCleanUp()) << "one user left";
@@ -96,24 +113,25 @@ TEST_F(ControlTest, RegistrationIsCounted) {
   EXPECT_EQ(1, InitEbControl());
 }
 
-TEST_F(ControlTest, MissingResourcesAreNamedAndControlsStillDraw) {
+TEST_P(ControlTest, MissingResourcesAreNamedAndControlsStillDraw) {
   Start(false);
   EXPECT_NE(std::string::npos, log_.find("checkbox14X112.bmp")) << log_;
   EXPECT_NE(std::string::npos, log_.find("drawn without it")) << log_;
   EXPECT_NE(std::string::npos, log_.find("caret.PNG")) << log_;
   EXPECT_EQ(0u, SDL_LoadBitmapResource(SDL_RES_CHECKBOX));
   EXPECT_EQ(0u, SDL_LoadBitmapResource(6));
-  SDL_FillRect(SDL_GetScreenSurface(), nullptr, 0x00123456);
+  const Uint32 bg = SDL_MapRGB(SDL_GetScreenSurface()->format, 0x12, 0x34, 0x56);
+  SDL_FillRect(SDL_GetScreenSurface(), nullptr, bg);
   HSDLWND box = Make("ebcheckbox", "", SDL_BS_CHECKBOX, 5, 100, 100, 20, 20);
   SDL_SendMessage(box, SDL_BM_SETCHECK, 1, 0);
   RunUntilIdle();
   int changed = 0;
   for (int y = 100; y < 120; ++y)
-    for (int x = 100; x < 120; ++x) changed += ScreenPixel(x, y) != 0x00123456;
+    for (int x = 100; x < 120; ++x) changed += ScreenPixel(x, y) != bg;
   EXPECT_GT(changed, 20) << "a substitute box and mark were drawn";
 }
 
-TEST_F(ControlTest, CheckCellForEachState) {
+TEST_P(ControlTest, CheckCellForEachState) {
   Start(true);
   ASSERT_NE(0u, SDL_LoadBitmapResource(SDL_RES_CHECKBOX));
   struct CellCaseDef {
@@ -146,7 +164,7 @@ struct ButtonCaseDef {
   DWORD finalStatus;
 };
 
-TEST_F(ControlTest, ButtonNotifications) {
+TEST_P(ControlTest, ButtonNotifications) {
   Start(true);
   const ButtonCaseDef cases[] = {
       {"tap", {{SDL_MSG_MOUSE_ENTER, 0}, {SDL_MSG_MOUSE_LDOWN, 0}, {SDL_MSG_MOUSE_LEFTUP, 0}}, {2, 0}, SDL_BST_HOVER},
@@ -178,7 +196,7 @@ TEST_F(ControlTest, ButtonNotifications) {
   }
 }
 
-TEST_F(ControlTest, ButtonStateAndColours) {
+TEST_P(ControlTest, ButtonStateAndColours) {
   Start(true);
   HSDLWND b = Make("bmpbutton", "OK", SDL_BS_PUSH, 7, 5, 5);
   SDL_SendMessage(b, SDL_BM_SETSTATE, 1, 0);
@@ -190,7 +208,7 @@ TEST_F(ControlTest, ButtonStateAndColours) {
   RunUntilIdle();
 }
 
-TEST_F(ControlTest, RadioGroupOrder) {
+TEST_P(ControlTest, RadioGroupOrder) {
   Start(true);
   HSDLWND r1 = Make("ebcheckbox", "one", SDL_BS_RADIO | SDL_WS_GROUP, 1, 0, 0);
   HSDLWND r2 = Make("ebcheckbox", "two", SDL_BS_RADIO, 2, 0, 20);
@@ -231,7 +249,7 @@ TEST_F(ControlTest, RadioGroupOrder) {
   RunUntilIdle();
 }
 
-TEST_F(ControlTest, StaticClickOnlyWithNotifyStyle) {
+TEST_P(ControlTest, StaticClickOnlyWithNotifyStyle) {
   Start(true);
   HSDLWND plain = Make("ebstatic", "plain", 0, 1, 0, 0);
   HSDLWND notify = Make("ebstatic", "notify", SDL_SS_NOTIFY | SDL_SS_CENTER, 2, 0, 30);
@@ -246,6 +264,45 @@ TEST_F(ControlTest, StaticClickOnlyWithNotifyStyle) {
   (void)wide;
   RunUntilIdle();
 }
+
+// Window element colours (0xAARRGGBB) reach the screen through its pixel
+// format: the frame pens and the fill of a push button, at each depth.
+TEST_P(ControlTest, FrameColoursGoThroughThePixelFormat) {
+  Start(true);
+  HSDLWND b = Make("bmpbutton", "", SDL_BS_PUSH, 3, 40, 40, 60, 30);
+  RunUntilIdle();
+  struct {
+    const char *what;
+    int x, y;
+    Uint32 rgb;
+  } cases[] = {
+      {"black outer top-left line", 40 + 5, 40, 0x000000},   {"white inner top-left line", 40 + 5, 41, 0xFFFFFF},
+      {"dark grey bottom line", 40 + 5, 40 + 29, 0x3F3F3F}, {"light grey inner bottom line", 40 + 5, 40 + 28, 0xC0C0C0},
+      {"white fill", 40 + 30, 40 + 5, 0xFFFFFF},
+  };
+  for (const auto &c : cases) {
+    const SDL_Color got = ScreenRgb(c.x, c.y), want = Expected(c.rgb);
+    EXPECT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b)
+        << c.what << ": rgb(" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ")";
+  }
+  // The helpers directly, with a fill colour of their own.
+  HSDLDC dc = SDL_GetDC(host_);
+  Draw3DThinFrameEx(dc, host_, 150, 100, 199, 139, 0x10, 0xFF336699u);
+  DrawFlatControlFrameEx(dc, host_, 210, 100, 259, 139, 0, 0x11, 0xFFCE2418u);
+  SDL_ReleaseDC(dc);
+  struct {
+    int x, y;
+    Uint32 rgb;
+  } direct[] = {{170, 120, 0x336699}, {150, 120, 0x3F3F3F}, {199, 120, 0xFFFFFF}, {230, 120, 0xCE2418}, {210, 120, 0x3F3F3F}};
+  for (const auto &c : direct) {
+    const SDL_Color got = ScreenRgb(c.x, c.y), want = Expected(c.rgb);
+    EXPECT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b)
+        << c.x << "," << c.y << ": rgb(" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ")";
+  }
+  (void)b;
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ControlTest, ::testing::Values(16, 32));
 
 TEST(AlignRect, ShrinksAndPlaces) {
   struct {

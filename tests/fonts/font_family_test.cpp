@@ -123,5 +123,5 @@ TEST_F(FontFamilies, installed_fonts_open_under_panel_root) {
   ASSERT_NE(s->asciitf, nullptr);
   EXPECT_STREQ(TTF_FontFaceFamilyName(s->asciitf), "DejaVu Sans");
   EXPECT_STREQ(TTF_FontFaceFamilyName(s->tf), "WenQuanYi Micro Hei");
-  EXPECT_EQ(TTF_GetFontKerning(s->tf), 0);
+  EXPECT_EQ(TTF_GetFontKerning(s->tf), 1) << "measured and rendered with kerning";
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/fonts/font_files.h"
+#include "windowing/font_ref.h"
 #include "windowing/sdl_font.h"
 #include "windowing/text/charset.h"
 
@@ -132,9 +133,84 @@ TEST_F(LogicalFonts, unusable_fonts_measure_zero) {
   SDL_ReleaseFontRecord(&window);
 }
 
+TEST_F(LogicalFonts, a_live_font_keeps_its_size_while_others_open_and_close) {
+  HSDLFONT live = SDL_CreateFont(cjk, 12, 0, 0);
+  const int width = SDL_GetStringWidth(live, "Hello world");
+  ASSERT_GT(width, 0);
+  for (int size = 13; size < 60; ++size) {
+    HSDLFONT f = SDL_CreateFont(cjk, size, 0, 0);
+    Inner_FONT copy;
+    SDL_InitFontRecord(&copy);
+    SDL_CopyFontRecord(&copy, F(f));
+    SDL_CopyFontRecord(&copy, F(live));  // gives back f's reference, takes live's
+    SDL_ReleaseFontRecord(&copy);
+    SDL_DeleteFont(f);
+    ASSERT_EQ(Refs(F(live)), 1) << size;
+  }
+  HSDLFONT big = SDL_CreateFont(cjk, 30, 0, 0);
+  EXPECT_EQ(SDL_GetStringWidth(live, "Hello world"), width);
+  SDL_DeleteFont(big);
+  SDL_DeleteFont(live);
+}
+
+// FontRef: copies hold their own reference, moves hand theirs over, and
+// each gives back exactly what it holds.
+TEST_F(LogicalFonts, font_refs_hold_one_reference_each) {
+  HSDLFONT base = SDL_CreateFont(cjk, 18, 0, 0);
+  ASSERT_EQ(Refs(F(base)), 1);
+  {
+    fenestra::FontRef a(*F(base));
+    EXPECT_EQ(Refs(F(base)), 2);
+    fenestra::FontRef b = a;
+    EXPECT_EQ(Refs(F(base)), 3);
+    fenestra::FontRef c = std::move(b);
+    EXPECT_EQ(Refs(F(base)), 3) << "moved, not copied";
+    EXPECT_EQ(b.record().fontslot, SDL_FONT_NOSLOT);
+    b = c;
+    EXPECT_EQ(Refs(F(base)), 4);
+    c = fenestra::FontRef(cjk, 40, 0, 0);  // lazily opened: gives back one, takes none yet
+    EXPECT_EQ(Refs(F(base)), 3);
+    EXPECT_GT(SDL_GetStringWidth(c.get(), "abc"), SDL_GetStringWidth(a.get(), "abc"));
+  }
+  EXPECT_EQ(Refs(F(base)), 1) << "every FontRef gave back its own";
+  SDL_DeleteFont(base);
+}
+
+// A logical font made before its family was unloaded holds nothing in the
+// family loaded next at that index: it measures with its own size there and
+// never gives back a reference of another font.
+TEST_F(LogicalFonts, unloading_or_reloading_a_family_invalidates_its_fonts) {
+  HSDLFONT old = SDL_CreateFont(cjk, 12, 0, 0);
+  const int width12 = SDL_GetStringWidth(old, "Hello world");
+  ASSERT_EQ(SDL_UnloadFontFamily(cjk), 0);
+  EXPECT_EQ(SDL_GetStringWidth(old, "Hello world"), 0) << "unloaded";
+  ASSERT_EQ(SDL_LoadFontFamily(SDL_FTTF, 1, "cjk", kWqy), cjk);
+  HSDLFONT big = SDL_CreateFont(cjk, 30, 0, 0);  // takes the slot the old font named
+  const int width30 = SDL_GetStringWidth(big, "Hello world");
+  ASSERT_GT(width30, width12);
+  EXPECT_EQ(SDL_GetStringWidth(old, "Hello world"), width12) << "reopened at its own size";
+  EXPECT_EQ(Refs(F(big)), 1);
+  SDL_DeleteFont(old);
+  EXPECT_EQ(Refs(F(big)), 1) << "deleting the old font took nothing from the new one";
+  EXPECT_EQ(SDL_GetStringWidth(big, "Hello world"), width30);
+  SDL_DeleteFont(big);
+}
+
+TEST_F(LogicalFonts, an_invalid_family_index_opens_nothing) {
+  for (int family : {-1, 3, 7, 255}) {
+    HSDLFONT f = SDL_CreateFont(family, 20, 0, 0);
+    ASSERT_NE(f, 0u);
+    EXPECT_EQ(F(f)->fontslot, SDL_FONT_NOSLOT) << family;
+    EXPECT_EQ(SDL_GetStringWidth(f, "abc"), 0) << family;
+    EXPECT_EQ(SDL_GetFontHeight(f), 0) << family;
+    SDL_DeleteFont(f);
+  }
+}
+
 // 3.
 TEST_F(LogicalFonts, widths_agree_with_ttf_size_and_with_rendering) {
-  const char *texts[] = {"Hello", "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B", "ab\xE4\xB8\xAD" "f", "Wj", "\xE5\x8E\x8B 3.5"};
+  const char *texts[] = {"Hello", "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B", "ab\xE4\xB8\xAD" "f", "Wj", "\xE5\x8E\x8B 3.5",
+                         "AVATAR To Wa", "LTAV\xE4\xB8\xAD" "AV"};
   for (int size : {12, 20, 33}) {
     HSDLFONT f = SDL_CreateFont(cjk, size, 0, 0);
     TTF_Font *face = SDL_FontRecordSlot(F(f))->tf;  // no ASCII face is installed here
@@ -156,6 +232,28 @@ TEST_F(LogicalFonts, widths_agree_with_ttf_size_and_with_rendering) {
     }
     SDL_DeleteFont(f);
   }
+}
+
+// Kerning: measured as the renderer applies it, so a kerned pair is
+// narrower than its two advances and the rendered text as wide as measured.
+TEST_F(LogicalFonts, kerned_pairs_measure_as_they_render) {
+  HSDLFONT f = SDL_CreateFont(latin1, 30, 0, 0);  // DejaVu Sans kerns "AV" and "To"
+  TTF_Font *face = SDL_FontRecordSlot(F(f))->tf;
+  ASSERT_EQ(TTF_GetFontKerning(face), 1);
+  for (const char *pair : {"AV", "To", "Wa"}) {
+    const int a = SDL_GetCharFirstWidth(f, std::string(1, pair[0]).c_str());
+    int minx, maxx, miny, maxy, advB;
+    TTF_GlyphMetrics(face, static_cast<Uint16>(pair[1]), &minx, &maxx, &miny, &maxy, &advB);
+    EXPECT_LT(SDL_GetStringWidth(f, pair), a + advB) << pair << " is kerned";
+    int stock, h;
+    TTF_SizeText(face, pair, &stock, &h);
+    EXPECT_EQ(SDL_GetStringWidth(f, pair) + std::max(0, maxx - advB), stock) << pair;
+    SDL_Surface *s = SDL_CreateTextBuffer(f, pair, SDL_Color{0, 0, 0, 0});
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, stock) << pair;
+    SDL_FreeSurface(s);
+  }
+  SDL_DeleteFont(f);
 }
 
 TEST_F(LogicalFonts, latin1_family_is_measured_byte_by_byte) {

@@ -212,6 +212,8 @@ const char *GetDOMNodeTextChild(HtmlElement *element) {
 
 void DrawNodeBkgByParent(uintptr_t hdc, HtmlElement *element) {
   Note("DrawNodeBkgByParent", nullptr, static_cast<long>(hdc), element);
+  TestHost *h = TestHost::Active();
+  if (h && h->backgroundPainter) h->backgroundPainter(hdc, element);
 }
 
 int EvaluateJavaAttrScript(void *scriptContext, const char *text, int /*flags*/) {

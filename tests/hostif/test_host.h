@@ -73,6 +73,8 @@ class TestHost {
   // result (EvaluateJavaAttrResultScript). A handler, when set, decides.
   void SetScriptAnswers(int ran, int result);
   std::function<int(void *ctx, const char *text)> scriptHandler;
+  // Draws the page under an element (DrawNodeBkgByParent); nothing when unset.
+  std::function<void(uintptr_t hdc, HtmlElement *element)> backgroundPainter;
 
   int currentPage() const;
   std::vector<HostCall> calls() const;

@@ -9,16 +9,20 @@
 // 5. Button: trigger on release only, leave writes nothing, a failed write
 //    is neither logged nor followed by the script.
 // 6. Slider: a touch maps to the register value in all four directions.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "runtime/registers.h"
 #include "runtime/services/operation_records.h"
-#include "runtime/widget_notify.h"
+#include "tests/support/fake_clock.h"
 #include "tests/widgets/widget_harness.h"
 #include "widgets/bit_widgets.h"
+#include "runtime/widget_notify.h"
+#include "windowing/sdl_font.h"
 #include "windowing/sdl_msgqueue.h"
 
 using namespace widgettest;
@@ -137,6 +141,63 @@ TEST_F(BitWidgets, MultiStateLightShowsStateZeroForValuesOutOfRange) {
     SetRegisterIntValue(kReg, -1, c.value);
     Repaint(w);
     EXPECT_EQ(Pixel(40, 30), c.colour) << c.value;
+  }
+}
+
+// A switch state without a colour shows the page under it: the caption of
+// the state before must not stay under the new one.
+TEST_F(BitWidgets, SwitchWithoutStateColourShowsOnlyTheNewCaption) {
+  host().backgroundPainter = [](uintptr_t hdc, HtmlElement *) {
+    SDL_SetBrushColor(hdc, SDL_Color{0, 0, 255, 255});
+    SDL_FillBox(hdc, 0, 0, 999, 999);
+  };
+  WidgetDef d;
+  d.regAddr = kCoil;
+  d.hasFont = true;
+  d.font = reinterpret_cast<uintptr_t>(Font(16));
+  d.textColor = 0xFFFFFF;
+  d.params = {ParamDef{"caption", "0", "I|WWWWW"}, ParamDef{"opmode", "1"}};
+  SetRegisterIntValue(kCoil, -1, 0);
+  HSDLWND changed = Make(HMI_SWITCH_CLASS, d, 10, 10, 120, 40);
+  const SDL_Rect first{10, 10, 120, 40};
+  ASSERT_GT(CountColor(first, 0xFFFFFF), 0) << "the wide caption was drawn";
+  SetRegisterIntValue(kCoil, -1, 1);
+  Repaint(changed);
+  HSDLWND fresh = Make(HMI_SWITCH_CLASS, d, 10, 100, 120, 40);  // drawn once, in state 1
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) ASSERT_EQ(Pixel(10 + x, 10 + y), Pixel(10 + x, 100 + y)) << x << "," << y;
+  host().backgroundPainter = nullptr;
+  (void)fresh;
+}
+
+// Scrolling captions step on a window timer: lights every 1000 / speed ms,
+// switches every 2000 / speed ms. Each step repaints (the page under the
+// widget is drawn again, which the host records).
+TEST_F(BitWidgets, CaptionTimersStepLightsAndSwitchesAtTheirRates) {
+  paneltest::FakeClock clock;
+  const struct {
+    const char *cls;
+    const char *draw;
+    uint64_t period;
+  } cases[] = {{HMI_INDLIGHT_CLASS, "0", 100}, {HMI_SWITCH_CLASS, "0", 200}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cls);
+    WidgetDef d;
+    d.regAddr = kCoil;
+    d.hasFont = true;
+    d.font = reinterpret_cast<uintptr_t>(Font(12));
+    // Horizontal scrolling (flags 0x4000), speed 10, step 1.
+    d.params = {ParamDef{"caption", "40000A01", "Go|Go"}, ParamDef{"draw", c.draw}, ParamDef{"opmode", "1"}};
+    HSDLWND w = Make(c.cls, d);
+    host().ClearCalls();
+    clock.Advance(c.period - 1);
+    RunUntilIdle();
+    EXPECT_EQ(host().Count("DrawNodeBkgByParent"), 0u) << "not yet";
+    clock.Advance(1);
+    RunUntilIdle();
+    EXPECT_EQ(host().Count("DrawNodeBkgByParent"), 1u) << "one step after " << c.period << " ms";
+    SDL_DestoryWindow(w);
+    RunUntilIdle();
   }
 }
 
@@ -388,6 +449,53 @@ TEST_F(BitWidgets, SliderRollsOneStepPerTickWhileHeldBesideTheKnob) {
   SetRegisterIntValue(kReg, -1, 40);
   RunUntilIdle();
   EXPECT_EQ(Reg(kReg), 40u) << "no steps after the release";
+}
+
+// A left or right aligned button caption keeps 3 pixels from the edge.
+TEST_F(BitWidgets, ButtonCaptionAlignmentKeepsAThreePixelMargin) {
+  HSDLFONT font = Font(16);
+  SDL_Surface *t = SDL_CreateTextBuffer(font, "Go", SDL_Color{255, 255, 255, 255});
+  ASSERT_NE(t, nullptr);
+  int inkL = t->w, inkR = -1;  // ink columns of the rendered text
+  for (int y = 0; y < t->h; ++y)
+    for (int x = 0; x < t->w; ++x) {
+      Uint8 r, g, b, a;
+      Uint32 px = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(t->pixels) + y * t->pitch)[x];
+      SDL_GetRGBA(px, t->format, &r, &g, &b, &a);
+      if (a > 0) inkL = std::min(inkL, x), inkR = std::max(inkR, x);
+    }
+  const int tw = t->w;
+  SDL_FreeSurface(t);
+  const struct {
+    const char *align;
+    int left, right;  // expected ink columns inside a 100 px wide button
+  } cases[] = {{"0", 3 + inkL, 3 + inkR}, {"2", 100 - 3 - tw + inkL, 100 - 3 - tw + inkR}};
+  for (const auto &c : cases) {
+    WidgetDef d;
+    d.hasFont = true;
+    d.font = reinterpret_cast<uintptr_t>(font);
+    d.textColor = 0xFFFFFF;
+    d.hasBackground = true;
+    d.bkColor = 0x000080;
+    d.params = {ParamDef{"caption", nullptr, "Go"}, ParamDef{"no_icon", "1"}, ParamDef{"text_align", c.align}};
+    HSDLWND w = Make(HMI_BUTTON_CLASS, d, 20, 20, 100, 30);
+    const SDL_Rect ink = Differing(SDL_Rect{20, 20, 100, 30}, 0x000080);
+    EXPECT_EQ(ink.x - 20, c.left) << "text_align " << c.align;
+    EXPECT_EQ(ink.x + ink.w - 1 - 20, c.right) << "text_align " << c.align;
+    EXPECT_EQ(SDL_SendMessage(w, MSG_HMI_REGCHANGED, 0, 0), -1) << "a change report without an address";
+    SDL_DestoryWindow(w);
+    RunUntilIdle();
+  }
+}
+
+TEST(BitWidgetNames, RegistrationProceduresAndCleanupsAreExported) {
+  for (const char *name :
+       {"RegisterIndlightControl", "IndlightControlProc", "IndlightControlCleanup", "RegisterMultIndlightControl",
+        "MultIndlightControlCleanup", "RegisterHmiSwitchControl", "HmiSwitchControlProc", "HmiSwitchControlCleanup",
+        "RegisterMultiHmiSwitchControl", "HmiMultiSwitchControlCleanup", "RegisterHmiButtonControl",
+        "HmiButtonControlProc", "HmiButtonControlCleanup", "RegisterSlideSwitchControl", "SlideSwitchControlProc",
+        "SlideSwitchControlCleanup"})
+    EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
 }
 
 }  // namespace

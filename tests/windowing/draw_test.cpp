@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -207,6 +208,71 @@ TEST_P(DrawTest, WindowDCStaysOffTopmostWindowsAndPaintDCOffUnrequestedArea) {
   (void)top;
 }
 
+// However many pieces an invalid region collects, a paint covers exactly the
+// invalidated pixels: children and windows of a higher layer keep theirs.
+TEST_P(DrawTest, ScatteredInvalidationsRepaintOnlyWhatWasInvalidated) {
+  std::map<HSDLWND, SDL_Color> colour;
+  auto painter = [&colour](HSDLWND w, int msg, SDL_WPARAM, SDL_LPARAM) {
+    if (msg != SDL_MSG_PAINT) return;
+    HSDLDC pdc = SDL_BeginPaint(w);
+    SDL_SetBrushColor(pdc, colour[w]);
+    SDL_FillBox(pdc, 0, 0, 799, 479);
+    SDL_EndPaint(pdc, w);
+  };
+  colour[m_] = Rgb(200, 0, 0);
+  B(m_).onMessage = painter;
+  std::vector<HSDLWND> others;
+  for (int i = 0; i < 6; ++i) {  // children of the main window
+    HSDLWND c = Ctrl("C" + std::to_string(i), m_, 30 + i * 120, 40, 90, 150);
+    colour[c] = Rgb(0, static_cast<Uint8>(40 + i * 30), 0);
+    B(c).onMessage = painter;
+    others.push_back(c);
+  }
+  for (int i = 0; i < 48; ++i) {  // a higher layer of small main windows
+    HSDLWND h = Main("H" + std::to_string(i), 1, 20 + (i % 12) * 64, 260 + (i / 12) * 52, 40, 40);
+    colour[h] = Rgb(0, 0, static_cast<Uint8>(60 + i * 4));
+    B(h).onMessage = painter;
+    others.push_back(h);
+  }
+  for (HSDLWND w : others) SDL_InvalidateRect(w, nullptr, TRUE);
+  SDL_InvalidateRect(m_, nullptr, TRUE);
+  RunUntilIdle();
+  SDL_Surface *before = SDL_ConvertSurface(s_, s_->format, SDL_SWSURFACE);
+  ASSERT_NE(nullptr, before);
+  const Uint32 fresh = SDL_MapRGB(s_->format, 255, 255, 0);
+  std::mt19937 rng(7);
+  for (int count : {10, 47, 48, 49, 119, 400}) {
+    SDL_BlitSurface(s_, nullptr, before, nullptr);
+    colour[m_] = Rgb(255, 255, 0);
+    std::vector<SDL_Rect> rects;
+    for (int i = 0; i < count; ++i) {
+      SDL_Rect rc{static_cast<Sint16>(rng() % 780), static_cast<Sint16>(rng() % 460),
+                  static_cast<Uint16>(2 + rng() % 14), static_cast<Uint16>(2 + rng() % 14)};
+      rects.push_back(rc);
+      SDL_InvalidateRect(m_, &rc, TRUE);
+    }
+    RunUntilIdle();
+    int repainted = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 800; ++x) {
+        const Uint32 old = GetPixel(before, x, y), now = GetPixel(s_, x, y);
+        if (now == old) continue;
+        bool invalidated = false;
+        for (const SDL_Rect &r : rects) invalidated |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        ASSERT_TRUE(invalidated && now == fresh)
+            << count << " invalidations changed " << x << "," << y << " outside them or not to the main colour";
+        ++repainted;
+      }
+    EXPECT_GT(repainted, 0) << count;
+    colour[m_] = Rgb(200, 0, 0);  // back, so the next round sees changes again
+    SDL_InvalidateRect(m_, nullptr, TRUE);
+    RunUntilIdle();
+  }
+  SDL_FreeSurface(before);
+  for (HSDLWND w : others) B(w).onMessage = nullptr;
+  B(m_).onMessage = nullptr;
+}
+
 TEST_P(DrawTest, ChildDCIsClippedToItsParentAndOffsetToIt) {
   HSDLWND a = Ctrl("A", m_, 100, 100, 50, 50);
   HSDLWND a1 = Ctrl("A1", a, 40, 40, 30, 30);  // sticks out of A
@@ -288,6 +354,30 @@ TEST_P(DrawTest, InteriorsHaveTheExactBrushColour) {
 }
 
 /* 3 ---------------------------------------------------------------------- */
+
+// Anti-aliased lines blend at every depth: across each column a thin
+// diagonal line spreads one pixel's worth of colour over two pixels.
+TEST_P(DrawTest, SlantedLinesBlendAtEveryDepth) {
+  DCWithClips({SDL_RECT{0, 0, 799, 479}});
+  UseColours(Rgb(255, 255, 255), Rgb(255, 255, 255), 1);
+  Clear(SDL_MapRGB(s_->format, 0, 0, 0));
+  SDL_MoveTo(dc_, 10, 10);
+  SDL_LineTo(dc_, 310, 110);
+  Uint8 wr, wg, wb;
+  SDL_GetRGB(SDL_MapRGB(s_->format, 255, 255, 255), s_->format, &wr, &wg, &wb);
+  int partial = 0;
+  for (int x = 20; x < 300; ++x) {
+    double column = 0;
+    for (int y = 0; y < 130; ++y) {
+      Uint8 r, g, b;
+      SDL_GetRGB(GetPixel(s_, x, y), s_->format, &r, &g, &b);
+      column += static_cast<double>(g) / wg;
+      partial += g > 0 && g < wg;
+    }
+    ASSERT_NEAR(1.0, column, 0.1) << "column " << x;
+  }
+  EXPECT_GT(partial, 200) << "edge pixels are mixes, not thresholded";
+}
 
 class AreaTest : public DrawTest {};
 
@@ -571,6 +661,39 @@ TEST_P(DrawTest, FontReferencesOfWindowsAndDCsAreBalanced) {
   SDL_UnInitFont();
 }
 
+// A paint DC holds no font slot until the window's font is copied in: paints
+// take no reference they do not give back, whatever font sits in slot 0.
+TEST_P(DrawTest, PaintsLeaveEverySlotsReferenceCountUnchanged) {
+  ASSERT_EQ(0, SDL_InitFont());
+  ASSERT_EQ(0, SDL_LoadFontFamily(SDL_FTTF, 0, "latin", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  auto counts = [] {
+    std::vector<int> c;
+    for (int i = 0; i < SDL_FONT_SLOTS; ++i) {
+      const FontSlotInfo *slot = SDL_FontSlotInfo(0, i);
+      c.push_back(slot ? slot->ref.ref : -1);
+    }
+    return c;
+  };
+  HSDLFONT other = SDL_CreateFont(0, 12, 0, 0);  // slot 0 may hold a font of another size
+  HSDLWND a = Ctrl("A", m_, 0, 0, 50, 50);
+  HSDLFONT wf = SDL_GetWindowFont(a);
+  const int width = SDL_GetStringWidth(wf, "abc");
+  ASSERT_GT(width, 0);
+  const std::vector<int> before = counts();
+  for (int i = 0; i < 300; ++i) {
+    SDL_InvalidateRect(a, nullptr, 0);
+    HSDLDC dc = SDL_BeginPaint(a);
+    ASSERT_NE(0u, dc);
+    EXPECT_GT(SDL_GetStringWidth(SDL_GetDCFont(dc), "abc"), 0);
+    SDL_EndPaint(dc, a);
+  }
+  EXPECT_EQ(before, counts());
+  EXPECT_EQ(width, SDL_GetStringWidth(wf, "abc")) << "the window's font is still open at its size";
+  SDL_DeleteFont(other);
+  SDL_DestoryWindow(a);
+  SDL_UnInitFont();
+}
+
 /* 6 ---------------------------------------------------------------------- */
 
 TEST_P(DrawTest, ScreenSizeAndSystemColoursFollowTheScreen) {
@@ -644,6 +767,105 @@ TEST_P(RotationTest, KnownPixelsLandWhereTheRotationPutsThem) {
   for (int y = 0; y < v->h; ++y)
     for (int x = 0; x < v->w; ++x) lit += GetPixel(v, x, y) != 0;
   EXPECT_EQ(2, lit);
+}
+
+// Paints of a full-screen window fill their clip rectangles with g_paintFill.
+Uint32 g_paintFill = 0;
+SDL_LRESULT FillingProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+  if (msgid != SDL_MSG_PAINT) return SDL_DefaultMainProc(hwnd, msgid, wp, lp);
+  HSDLDC dc = SDL_BeginPaint(hwnd);
+  SDL_FillRect(SDL_GetScreenSurface(), nullptr, 0);  // would show everywhere if it were transferred
+  Inner_DC *d = reinterpret_cast<Inner_DC *>(dc);
+  for (int i = 0; i < d->clipnum; ++i) {
+    const SDL_RECT &c = d->clips[i];
+    SDL_Rect r{static_cast<Sint16>(c.left), static_cast<Sint16>(c.top), static_cast<Uint16>(c.right - c.left + 1),
+               static_cast<Uint16>(c.bottom - c.top + 1)};
+    SDL_FillRect(SDL_GetScreenSurface(), &r, g_paintFill);
+  }
+  SDL_EndPaint(dc, hwnd);
+  return 0;
+}
+
+// After a paint pass only the painted area reaches the video surface, and
+// there exactly as a full transfer puts it.
+TEST_P(RotationTest, PaintPassTransfersExactlyThePaintedArea) {
+  const int rot = GetParam().rotate;
+  SDL_Surface *s = SDL_GetScreenSurface();
+  SDL_Surface *v = SDL_GetVideoSurface();
+  SDL_Rect whole{0, 0, static_cast<Uint16>(s->w), static_cast<Uint16>(s->h)};
+  g_paintFill = SDL_MapRGB(s->format, 10, 20, 30);
+  HSDLWND m = SDL_CreateMainWindow("m", FillingProc, SDL_WS_VISIBLE, 0, &whole, nullptr);
+  ASSERT_NE(0u, m);
+  auto pump = [m] {
+    SDL_MSG msg{};
+    for (int i = 0; i < 1000 && SDL_GetMessage(m, &msg) > 0; ++i) {
+      SDL_TranslateMessage(&msg);
+      SDL_DisptachMessage(&msg);
+    }
+  };
+  SDL_InvalidateRect(m, nullptr, TRUE);
+  pump();
+  auto where = [&](int x, int y) -> SDL_Point {
+    switch (rot) {
+      case 90: return {y, s->w - 1 - x};
+      case 180: return {s->w - 1 - x, s->h - 1 - y};
+      case 270: return {s->h - 1 - y, x};
+      default: return {x, y};
+    }
+  };
+  std::mt19937 rng(static_cast<unsigned>(rot + GetParam().bpp));
+  for (int round = 0; round < 3; ++round) {
+    SDL_Surface *before = SDL_ConvertSurface(v, v->format, SDL_SWSURFACE);
+    ASSERT_NE(nullptr, before);
+    g_paintFill = SDL_MapRGB(s->format, static_cast<Uint8>(60 * round + 50), 200, static_cast<Uint8>(rng() & 0xFF));
+    std::vector<SDL_Rect> painted;
+    for (int i = 0; i < 5; ++i) {
+      SDL_Rect r{static_cast<Sint16>(rng() % (s->w - 40)), static_cast<Sint16>(rng() % (s->h - 40)),
+                 static_cast<Uint16>(1 + rng() % 39), static_cast<Uint16>(1 + rng() % 39)};
+      painted.push_back(r);
+      SDL_InvalidateRect(m, &r, TRUE);
+    }
+    pump();
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) {
+        bool inPaint = false;
+        for (const SDL_Rect &r : painted) inPaint |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        const SDL_Point p = where(x, y);
+        const Uint32 want = inPaint ? GetPixel(s, x, y) : GetPixel(before, p.x, p.y);
+        ASSERT_EQ(want, GetPixel(v, p.x, p.y)) << "round " << round << " at " << x << "," << y
+                                               << (inPaint ? " (painted)" : " (not painted)");
+      }
+    // A full transfer puts the painted pixels where the partial one did.
+    SDL_Surface *partial = SDL_ConvertSurface(v, v->format, SDL_SWSURFACE);
+    SDL_SwapDC(0);
+    for (const SDL_Rect &r : painted)
+      for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+          const SDL_Point p = where(x, y);
+          ASSERT_EQ(GetPixel(v, p.x, p.y), GetPixel(partial, p.x, p.y));
+        }
+    SDL_FreeSurface(partial);
+    // Back to what the video surface showed (the fills of the paint
+    // cleared the rest of the drawing surface on purpose).
+    SDL_BlitSurface(before, nullptr, v, nullptr);
+    SDL_FreeSurface(before);
+  }
+  // A change outside any DC reaches the screen once it is reported.
+  SDL_Rect blit{5, 6, 7, 8};
+  const Uint32 mark = SDL_MapRGB(s->format, 255, 0, 255);
+  SDL_FillRect(s, &blit, mark);
+  SDL_AddScreenUpdate(&blit);
+  SDL_Rect away{100, 100, 10, 10};
+  HSDLWND other = SDL_CreateMainWindow("o", SDL_DefaultMainProc, SDL_WS_VISIBLE, 1, &away, nullptr);
+  SDL_InvalidateRect(other, nullptr, TRUE);  // any paint pass transfers it
+  pump();
+  SDL_DestoryWindow(other);
+  for (int y = blit.y; y < blit.y + blit.h; ++y)
+    for (int x = blit.x; x < blit.x + blit.w; ++x) {
+      const SDL_Point p = where(x, y);
+      ASSERT_EQ(mark, GetPixel(v, p.x, p.y)) << x << "," << y;
+    }
+  SDL_DestoryWindow(m);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRotations, RotationTest,

@@ -11,6 +11,8 @@
 //   5. Modal dialogs and focus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <random>
 
@@ -357,6 +359,57 @@ TEST_F(WindowTest, FullyCoveredMainWindowGetsNoPaints) {
   SDL_ShowWindow(high, 2);
   RunUntilIdle();
   EXPECT_EQ(1, Count("Low", SDL_MSG_PAINT)) << "uncovered by hiding the upper layer";
+}
+
+// The paint pass resumes its search after the window it painted last; a
+// window invalidated behind that point during the pass is painted too, and
+// parents still come before their children.
+TEST_F(WindowTest, PaintPassFindsWindowsInvalidatedBehindIt) {
+  HSDLWND m = Main("M", 0, 0, 0, 800, 480);
+  std::vector<HSDLWND> kids;
+  for (int i = 0; i < 30; ++i) kids.push_back(Ctrl("K" + std::to_string(i), m, (i % 10) * 70, (i / 10) * 70, 60, 60));
+  HSDLWND inner = Ctrl("Inner", kids[3], 5, 5, 20, 20);
+  RunUntilIdle();
+  bool once = true;
+  B(kids[29]).onMessage = [&](HSDLWND, int msg, SDL_WPARAM, SDL_LPARAM) {
+    if (msg == SDL_MSG_PAINT && once) {
+      once = false;
+      SDL_InvalidateRect(kids[0], nullptr, TRUE);  // behind the search position
+    }
+  };
+  ClearLog();
+  for (HSDLWND k : kids) SDL_InvalidateRect(k, nullptr, TRUE);
+  RunUntilIdle();
+  const std::vector<std::string> painted = Who(SDL_MSG_PAINT);
+  ASSERT_EQ(32u, painted.size());
+  EXPECT_EQ("K0", painted.front());
+  EXPECT_EQ("K29", painted[30]);
+  EXPECT_EQ("K0", painted.back()) << "painted again after the pass had moved on";
+  auto pos = [&](const std::string &n) { return std::find(painted.begin(), painted.end(), n) - painted.begin(); };
+  EXPECT_LT(pos("K3"), pos("Inner"));
+  EXPECT_LT(pos("Inner"), pos("K4"));
+  (void)inner;
+}
+
+TEST_F(WindowTest, TransparentMainWindowIsPainted) {
+  Main("Low", 0, 0, 0, 800, 480);
+  wintest::Recorder::Get().pendingName = "Glass";
+  wintest::Recorder::Get().pending = {};
+  MAINWINCREATE c{};
+  c.dwStyle = SDL_WS_VISIBLE;
+  c.dwExStyle = SDL_WS_EX_TRANSPARENT;
+  c.layer = 1;
+  c.spCaption = "Glass";
+  c.proc = wintest::RecordingMainProc;
+  c.x = 100, c.y = 100, c.w = 200, c.h = 100;
+  HSDLWND glass = SDL_CreateMainWindowEx(&c);
+  ASSERT_NE(0u, glass);
+  created_.push_back(glass);
+  RunUntilIdle();
+  ClearLog();
+  SDL_InvalidateRect(glass, nullptr, TRUE);
+  RunUntilIdle();
+  EXPECT_EQ(1, Count("Glass", SDL_MSG_PAINT));
 }
 
 /* 3 ---------------------------------------------------------------------- */

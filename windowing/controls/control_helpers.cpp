@@ -88,10 +88,13 @@ void Fill(HSDLDC hdc, int l, int t, int r, int b, DWORD c) {
   dc->curbrush.color = old;
 }
 
-DWORD White() { return gSdlPixelWindowElementColor[22]; }
-DWORD DarkGrey() { return gSdlPixelWindowElementColor[23]; }
-DWORD LightGrey() { return gSdlPixelWindowElementColor[24]; }
-DWORD Black() { return gSdlPixelWindowElementColor[25]; }
+// The frame pens, as pixel values of the DC's target.
+struct FramePens {
+  explicit FramePens(HSDLDC hdc)
+      : white(fenestra::ElementPixel(hdc, 22)), darkGrey(fenestra::ElementPixel(hdc, 23)),
+        lightGrey(fenestra::ElementPixel(hdc, 24)), black(fenestra::ElementPixel(hdc, 25)) {}
+  Uint32 white, darkGrey, lightGrey, black;
+};
 
 // The text in colour c with its top-left at (x, y), transparent.
 void TextAt(HSDLDC hdc, HSDLWND hwnd, int x, int y, const char *text, DWORD c) {
@@ -194,82 +197,99 @@ PANEL_EXTERN_C PANEL_API char *_SDLT(char *str, int buflen, const char *text) {
 PANEL_EXTERN_C PANEL_API int Draw3DThickFrameEx(HSDLDC hdc, HSDLWND, int l, int t, int r, int b, DWORD flags,
                                                 DWORD fillc) {
   if (!hdc) return -1;
+  const FramePens p(hdc);
   const bool raised = (flags & 0xF) != 0;
   if (raised) {
-    Line(hdc, l, t, r, t, Black());
-    Line(hdc, l, t, l, b, Black());
-    Line(hdc, l + 1, t + 1, r - 1, t + 1, White());
-    Line(hdc, l + 1, t + 1, l + 1, b - 1, White());
-    Line(hdc, l, b, r, b, DarkGrey());
-    Line(hdc, r, t, r, b, DarkGrey());
-    Line(hdc, l + 1, b - 1, r - 1, b - 1, LightGrey());
-    Line(hdc, r - 1, t + 1, r - 1, b - 1, LightGrey());
+    Line(hdc, l, t, r, t, p.black);
+    Line(hdc, l, t, l, b, p.black);
+    Line(hdc, l + 1, t + 1, r - 1, t + 1, p.white);
+    Line(hdc, l + 1, t + 1, l + 1, b - 1, p.white);
+    Line(hdc, l, b, r, b, p.darkGrey);
+    Line(hdc, r, t, r, b, p.darkGrey);
+    Line(hdc, l + 1, b - 1, r - 1, b - 1, p.lightGrey);
+    Line(hdc, r - 1, t + 1, r - 1, b - 1, p.lightGrey);
   } else {
-    Line(hdc, l, t, r, t, DarkGrey());
-    Line(hdc, l, t, l, b, DarkGrey());
-    Line(hdc, l + 1, t + 1, r - 1, t + 1, Black());
-    Line(hdc, l + 1, t + 1, l + 1, b - 1, Black());
-    Line(hdc, l, b, r, b, White());
-    Line(hdc, r, t, r, b, White());
-    Line(hdc, l + 1, b - 1, r - 1, b - 1, LightGrey());
-    Line(hdc, r - 1, t + 1, r - 1, b - 1, LightGrey());
+    Line(hdc, l, t, r, t, p.darkGrey);
+    Line(hdc, l, t, l, b, p.darkGrey);
+    Line(hdc, l + 1, t + 1, r - 1, t + 1, p.black);
+    Line(hdc, l + 1, t + 1, l + 1, b - 1, p.black);
+    Line(hdc, l, b, r, b, p.white);
+    Line(hdc, r, t, r, b, p.white);
+    Line(hdc, l + 1, b - 1, r - 1, b - 1, p.lightGrey);
+    Line(hdc, r - 1, t + 1, r - 1, b - 1, p.lightGrey);
   }
-  if (flags & 0x10) Fill(hdc, l + 2, t + 2, r - 3 + 1, b - 3 + 1, fillc);
+  if (flags & 0x10) Fill(hdc, l + 2, t + 2, r - 3 + 1, b - 3 + 1, fenestra::ArgbToPixel(hdc, fillc));
   return 0;
 }
 
 PANEL_EXTERN_C PANEL_API int Draw3DThinFrameEx(HSDLDC hdc, HSDLWND, int l, int t, int r, int b, DWORD flags,
                                                DWORD fillc) {
   if (!hdc) return -1;
+  const FramePens p(hdc);
   const bool raised = (flags & 0xF) != 0;
-  Line(hdc, l, t, r, t, raised ? White() : DarkGrey());
-  Line(hdc, l, t, l, b, raised ? White() : DarkGrey());
-  Line(hdc, l, b, r, b, raised ? DarkGrey() : White());
-  Line(hdc, r, t, r, b, raised ? DarkGrey() : White());
-  if (flags & 0x10) Fill(hdc, l + 1, t + 1, r - 1, b - 1, fillc);
+  Line(hdc, l, t, r, t, raised ? p.white : p.darkGrey);
+  Line(hdc, l, t, l, b, raised ? p.white : p.darkGrey);
+  Line(hdc, l, b, r, b, raised ? p.darkGrey : p.white);
+  Line(hdc, r, t, r, b, raised ? p.darkGrey : p.white);
+  if (flags & 0x10) Fill(hdc, l + 1, t + 1, r - 1, b - 1, fenestra::ArgbToPixel(hdc, fillc));
   return 0;
 }
 
 PANEL_EXTERN_C PANEL_API int Draw3DBorderEx(HSDLDC hdc, HSDLWND, int l, int t, int r, int b) {
   if (!hdc) return -1;
-  Outline(hdc, l + 1, t + 1, r, b, LightGrey());
-  Outline(hdc, l, t, r - 1, b - 1, Black());
+  const FramePens p(hdc);
+  Outline(hdc, l + 1, t + 1, r, b, p.lightGrey);
+  Outline(hdc, l, t, r - 1, b - 1, p.black);
   return 0;
 }
 
 PANEL_EXTERN_C PANEL_API int DisabledTextOutEx(HSDLDC hdc, HSDLWND hwnd, int x, int y, const char *text) {
   if (!hdc) return -1;
-  TextAt(hdc, hwnd, x + 1, y + 1, text, LightGrey());
-  TextAt(hdc, hwnd, x, y, text, Black());
+  const FramePens p(hdc);
+  TextAt(hdc, hwnd, x + 1, y + 1, text, p.lightGrey);
+  TextAt(hdc, hwnd, x, y, text, p.black);
   return 0;
 }
 
 PANEL_EXTERN_C PANEL_API int Draw3DControlFrameEx(HSDLDC hdc, HSDLWND, int x0, int y0, int x1, int y1, DWORD flags,
                                                   DWORD fillc) {
   if (!hdc) return -1;
-  if (flags & 0x10) Fill(hdc, x0, y0, x1, y1, fillc);
+  const FramePens p(hdc);
+  if (flags & 0x10) Fill(hdc, x0, y0, x1, y1, fenestra::ArgbToPixel(hdc, fillc));
   const bool sunken = (flags & 0xF) == 1;
-  Line(hdc, x0, y0, x1, y0, sunken ? DarkGrey() : White());
-  Line(hdc, x0, y0, x0, y1, sunken ? DarkGrey() : White());
-  Line(hdc, x0 + 1, y0 + 1, x1 - 1, y0 + 1, sunken ? Black() : LightGrey());
-  Line(hdc, x0 + 1, y0 + 1, x0 + 1, y1 - 1, sunken ? Black() : LightGrey());
-  Line(hdc, x0, y1, x1, y1, sunken ? White() : Black());
-  Line(hdc, x1, y0, x1, y1, sunken ? White() : Black());
-  Line(hdc, x0 + 1, y1 - 1, x1 - 1, y1 - 1, sunken ? LightGrey() : DarkGrey());
-  Line(hdc, x1 - 1, y0 + 1, x1 - 1, y1 - 1, sunken ? LightGrey() : DarkGrey());
+  Line(hdc, x0, y0, x1, y0, sunken ? p.darkGrey : p.white);
+  Line(hdc, x0, y0, x0, y1, sunken ? p.darkGrey : p.white);
+  Line(hdc, x0 + 1, y0 + 1, x1 - 1, y0 + 1, sunken ? p.black : p.lightGrey);
+  Line(hdc, x0 + 1, y0 + 1, x0 + 1, y1 - 1, sunken ? p.black : p.lightGrey);
+  Line(hdc, x0, y1, x1, y1, sunken ? p.white : p.black);
+  Line(hdc, x1, y0, x1, y1, sunken ? p.white : p.black);
+  Line(hdc, x0 + 1, y1 - 1, x1 - 1, y1 - 1, sunken ? p.lightGrey : p.darkGrey);
+  Line(hdc, x1 - 1, y0 + 1, x1 - 1, y1 - 1, sunken ? p.lightGrey : p.darkGrey);
   return 0;
 }
 
 PANEL_EXTERN_C PANEL_API int DrawFlatControlFrameEx(HSDLDC hdc, HSDLWND, int x0, int y0, int x1, int y1, int,
                                                     DWORD flags, DWORD fillc) {
   if (!hdc) return -1;
-  if (flags & 0x10) Fill(hdc, x0, y0, x1, y1, fillc);
-  Outline(hdc, x0, y0, x1, y1, (flags & 0xF) == 1 ? DarkGrey() : Black());
+  const FramePens p(hdc);
+  if (flags & 0x10) Fill(hdc, x0, y0, x1, y1, fenestra::ArgbToPixel(hdc, fillc));
+  Outline(hdc, x0, y0, x1, y1, (flags & 0xF) == 1 ? p.darkGrey : p.black);
   return 0;
 }
 
 namespace fenestra {
 // Shared with the control procedures.
+Uint32 ArgbToPixel(HSDLDC hdc, DWORD argb) {
+  const Inner_DC *dc = reinterpret_cast<const Inner_DC *>(hdc);
+  const SDL_PixelFormat *f = dc && dc->surface ? dc->surface->format : nullptr;
+  if (!f) return argb;
+  return SDL_MapRGBA(const_cast<SDL_PixelFormat *>(f), static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
+                     static_cast<Uint8>(argb), static_cast<Uint8>(argb >> 24));
+}
+Uint32 ElementPixel(HSDLDC hdc, int index) {
+  if (index < 0 || index >= SDL_ELEMENTCOLOR_COUNT) return ArgbToPixel(hdc, 0xFF000000u);
+  return ArgbToPixel(hdc, gSdlPixelWindowElementColor[index]);
+}
 void ControlText(HSDLDC hdc, HSDLWND hwnd, int x, int y, const char *text, DWORD pixel) {
   TextAt(hdc, hwnd, x, y, text, pixel);
 }

@@ -5,6 +5,14 @@
 #include "windowing/sdl_font.h"
 
 namespace fenestra {
+// Colours reach a surface only as pixel values of its own format. Window
+// element colours and the fill colours of the frame helpers are 0xAARRGGBB;
+// these map them for the DC's target (any depth).
+Uint32 ArgbToPixel(HSDLDC hdc, DWORD argb);
+// Window element colour `index` (gSdlPixelWindowElementColor) for the DC's target.
+Uint32 ElementPixel(HSDLDC hdc, int index);
+// The helpers below take pixel values of the target's format (such as
+// gSdlPixelColor entries or the results above).
 // The text with its top-left at (x, y) in pixel colour `pixel`, transparent.
 void ControlText(HSDLDC hdc, HSDLWND hwnd, int x, int y, const char *text, DWORD pixel);
 void ControlFill(HSDLDC hdc, int l, int t, int r, int b, DWORD pixel);

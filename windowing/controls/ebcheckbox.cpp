@@ -44,7 +44,7 @@ void Tap(HSDLWND hwnd, EBCHECKBOXDATA *rec) {
 }
 
 void DrawSubstitute(HSDLDC hdc, int x, int y, bool radio, bool checked) {
-  const DWORD black = gSdlPixelWindowElementColor[25];
+  const DWORD black = fenestra::ElementPixel(hdc, 25);
   if (radio) {
     Inner_DC *dc = reinterpret_cast<Inner_DC *>(hdc);
     const Uint32 pen = dc->curpen.color, brush = dc->curbrush.color;
