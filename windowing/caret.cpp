@@ -11,6 +11,7 @@
 #include <map>
 
 #include "windowing/sdl_caret.h"
+#include "windowing/sdl_screen.h"
 #include "windowing/window_internal.h"
 
 namespace {
@@ -69,6 +70,12 @@ void CopyIn(SDL_Surface *s, const SDL_Rect &r, SDL_Surface *from) {
 // Tells the screen that the surface changed in r.
 void Changed(SDL_Surface *s, const SDL_Rect &r) {
   if (s == SDL_GetVideoSurface()) SDL_UpdateRect(s, r.x, r.y, r.w, r.h);
+  // Drawn outside any DC: the frame transfer copies only reported areas. A
+  // private surface reaches the drawing surface when it is copied down.
+  if (s == SDL_GetScreenSurface()) {
+    SDL_Rect area = r;
+    SDL_AddScreenUpdate(&area);
+  }
   fenestra::MarkNeedsPaint();  // the loop transfers the drawing surface on its next turn
 }
 

@@ -67,8 +67,9 @@ class EditFixture : public controltest::ScreenFixture {
     cjk_ = TTF_OpenFont(root_.At(paneltest::kCjkFontPath).c_str(), size);
     ASSERT_NE(nullptr, ascii_);
     ASSERT_NE(nullptr, cjk_);
-    TTF_SetFontKerning(ascii_, 0);
-    TTF_SetFontKerning(cjk_, 0);
+    // The window system measures and renders with kerning; so does the oracle.
+    TTF_SetFontKerning(ascii_, 1);
+    TTF_SetFontKerning(cjk_, 1);
   }
   void StopEdit() {
     if (ascii_) TTF_CloseFont(ascii_);
