@@ -64,6 +64,24 @@ bool ParseAddress(const std::string &s, uint32_t *addr, int *bit) {
   return true;
 }
 
+bool ParseAddressList(const std::string &s, std::vector<uint32_t> *addrs) {
+  const char sep = s.find('|') != std::string::npos ? '|' : ',';
+  size_t from = 0;
+  while (from <= s.size()) {
+    size_t to = s.find(sep, from);
+    if (to == std::string::npos) to = s.size();
+    const std::string item = s.substr(from, to - from);
+    uint32_t a = 0;
+    int bit = -1;
+    if (!item.empty()) {
+      if (!ParseAddress(item, &a, &bit)) return false;
+      addrs->push_back(a);
+    }
+    from = to + 1;
+  }
+  return true;
+}
+
 namespace {
 
 std::vector<SimPage *> g_pages;  // pages in number order
@@ -375,9 +393,8 @@ class Parser {
     // Parameters the class follows as addresses must be addresses.
     if (p->hasValue)
       for (const HmiFollowedParam *fp = HmiWidgetFollowedParams(widget->name.c_str()); fp && fp->name; ++fp) {
-        uint32_t a = 0;
-        int bit = -1;
-        if (name == fp->name && !ParseAddress(p->value, &a, &bit))
+        std::vector<uint32_t> addrs;
+        if (name == fp->name && !ParseAddressList(p->value, &addrs))
           return (*problem = name + " \"" + p->value + "\" is not a register address", false);
       }
     widget->params.push_back(std::move(p));

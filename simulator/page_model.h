@@ -68,6 +68,10 @@ bool ParseNumber(const std::string &s, long *out);
 // A register address text ("x30005", "x10000.3", "12"); false when the text
 // is no address or names a local register outside the local image.
 bool ParseAddress(const std::string &s, uint32_t *addr, int *bit);
+// A list of address texts as a per-channel parameter holds them ("|" between
+// them when there is one, else ","); empty items are skipped. False when an
+// item is no address.
+bool ParseAddressList(const std::string &s, std::vector<uint32_t> *addrs);
 
 // The element record of a widget handed to the window system.
 inline HtmlElement *Handle(SimElement *e) { return &e->record; }

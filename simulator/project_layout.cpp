@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +125,13 @@ void AddMapEntry(std::string *map, int page, int ctrlId, HmiAddress addr) {
   map->append(b, sizeof b);
 }
 
+// The widget's first parameter named `name`, as the widget reads it.
+const SimElement *ParamNamed(const SimElement &widget, const char *name) {
+  for (auto &param : widget.params)
+    if (param->name == name) return param.get();
+  return nullptr;
+}
+
 }  // namespace
 
 bool LayOutProject(const LayoutOptions &opt, const std::vector<std::unique_ptr<SimPage>> &pages, std::string *error) {
@@ -165,17 +174,21 @@ std::string BuildWidgetAddrMap(const std::vector<std::unique_ptr<SimPage>> &page
     for (auto &w : p->widgets) {
       AddMapEntry(&map, p->number, w->ctrlId, w->record.regAddr);
       AddMapEntry(&map, p->number, w->ctrlId, w->record.safeAddr);
-      for (const HmiFollowedParam *fp = HmiWidgetFollowedParams(w->name.c_str()); fp && fp->name; ++fp)
-        for (auto &param : w->params) {
-          HmiAddress a = 0;
-          int bit = -1;
-          if (param->name != fp->name || !param->hasValue || !ParseAddress(param->value, &a, &bit)) continue;
-          // Further values of the address's type follow it (two words each for 32-bit types).
-          const unsigned type = HmiAddressType(a), step = type == 5 || type == 6 ? 2 : 1;
-          for (int k = 0; k < fp->values; ++k)
-            AddMapEntry(&map, p->number, w->ctrlId,
-                        HmiMakeAddress(HmiAddressDevice(a), type, HmiAddressOffset(a) + static_cast<unsigned>(k) * step));
+      for (const HmiFollowedParam *fp = HmiWidgetFollowedParams(w->name.c_str()); fp && fp->name; ++fp) {
+        std::vector<uint32_t> firsts;
+        if (strcmp(fp->name, HMI_FOLLOWED_REGADDR) == 0) {
+          if (w->record.regAddr) firsts.push_back(w->record.regAddr);
+        } else if (const SimElement *param = ParamNamed(*w, fp->name); param && param->hasValue) {
+          ParseAddressList(param->value, &firsts);
         }
+        int count = fp->values;
+        if (fp->countParam) {
+          const SimElement *n = ParamNamed(*w, fp->countParam);
+          count = std::clamp(n && n->hasValue ? atoi(n->value.c_str()) : 0, 0, fp->values);
+        }
+        for (uint32_t a : firsts)
+          for (int k = 0; k < count; ++k) AddMapEntry(&map, p->number, w->ctrlId, HmiFollowedElement(a, k));
+      }
     }
   return map;
 }

@@ -158,4 +158,4 @@ PANEL_EXTERN_C PANEL_API int RegisterHmiButtonControl(void) {
 }
 PANEL_EXTERN_C PANEL_API int HmiButtonControlCleanup(void) { return SDL_UnRegisterWindow(HMI_BUTTON_CLASS); }
 
-extern const HmiFollowedParam kHmiButtonFollowed[] = {{"dis_addr", 1}, {nullptr, 0}};
+extern const HmiFollowedParam kHmiButtonFollowed[] = {{"dis_addr", 1, nullptr}, {nullptr, 0, nullptr}};

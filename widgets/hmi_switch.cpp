@@ -231,4 +231,4 @@ PANEL_EXTERN_C PANEL_API int RegisterHmiSwitchControl(void) {
 }
 PANEL_EXTERN_C PANEL_API int HmiSwitchControlCleanup(void) { return SDL_UnRegisterWindow(HMI_SWITCH_CLASS); }
 
-extern const HmiFollowedParam kHmiSwitchFollowed[] = {{"addw", 1}, {"dis_addr", 1}, {nullptr, 0}};
+extern const HmiFollowedParam kHmiSwitchFollowed[] = {{"addw", 1, nullptr}, {"dis_addr", 1, nullptr}, {nullptr, 0, nullptr}};

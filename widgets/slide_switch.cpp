@@ -42,10 +42,6 @@ struct SliderRecord {
   int transparent;           // bit 0: draw the track
 };
 
-HmiAddress NextElement(HmiAddress a, unsigned n) {
-  return HmiMakeAddress(HmiAddressDevice(a), HmiAddressType(a), HmiAddressOffset(a) + n);
-}
-
 void ReadLimits(SliderRecord *r, HtmlElement *element, double *low, double *high) {
   HmiAddress la = 0;
   getWidgetAddrParam(element, "limitaddr", &la);
@@ -53,7 +49,7 @@ void ReadLimits(SliderRecord *r, HtmlElement *element, double *low, double *high
   if (la && (t == 3 || t == 4 || t == 5 || t == 6)) {
     r->limitAddr = la;
     *low = GetRegValueByType(la);
-    *high = GetRegValueByType(NextElement(la, t <= 4 ? 1 : 2));
+    *high = GetRegValueByType(HmiFollowedElement(la, 1));
     return;
   }
   *low = getWidgetIntParamValue(element, "lowlimit");
@@ -210,10 +206,7 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, v
 // limitAddr on, and a change of either moves the knob.
 int IsBound(void *record, HtmlElement * /*element*/, HmiAddress addr) {
   auto *r = static_cast<SliderRecord *>(record);
-  if (r->limitAddr) {
-    const unsigned t = HmiAddressType(r->limitAddr);
-    if (addr == r->limitAddr || addr == NextElement(r->limitAddr, t <= 4 ? 1 : 2)) return 1;
-  }
+  if (r->limitAddr && (addr == r->limitAddr || addr == HmiFollowedElement(r->limitAddr, 1))) return 1;
   return addr == r->addr || (r->disAddr && addr == r->disAddr);
 }
 
@@ -229,4 +222,4 @@ PANEL_EXTERN_C PANEL_API int RegisterSlideSwitchControl(void) {
 }
 PANEL_EXTERN_C PANEL_API int SlideSwitchControlCleanup(void) { return SDL_UnRegisterWindow(HMI_SLIDER_CLASS); }
 
-extern const HmiFollowedParam kHmiSliderFollowed[] = {{"dis_addr", 1}, {"limitaddr", 2}, {nullptr, 0}};
+extern const HmiFollowedParam kHmiSliderFollowed[] = {{"dis_addr", 1, nullptr}, {"limitaddr", 2, nullptr}, {nullptr, 0, nullptr}};

@@ -4,10 +4,13 @@
 //
 // Owns the table. Never creates a window. Adding a class is one row: its
 // register function (which calls RegisterHmiWidgetClass with its name,
-// procedure and background entry) and its clean-up function.
+// procedure and background entry), its clean-up function and the list of
+// addresses it follows, kept in the class's own file beside its bound-address
+// test.
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/registers.h"
 #include "runtime/widget_notify.h"
 #include "widgets/bit_widgets.h"
 #include "widgets/gauges/gauges.h"
@@ -33,13 +36,13 @@ const WidgetClassRow kWidgetClasses[] = {
     {HMI_SWITCH_CLASS, RegisterHmiSwitchControl, HmiSwitchControlCleanup, kHmiSwitchFollowed},
     {HMI_BUTTON_CLASS, RegisterHmiButtonControl, HmiButtonControlCleanup, kHmiButtonFollowed},
     {HMI_SLIDER_CLASS, RegisterSlideSwitchControl, SlideSwitchControlCleanup, kHmiSliderFollowed},
-    {HMI_XYGRAPH_CLASS, RegisterXYGraphControl, XYGraphControlCleanup},
-    {HMI_PIECHART_CLASS, RegisterPiechartControl, PiechartControlCleanup},
-    {HMI_DYNAMICSCALE_CLASS, RegisterDynamicScaleControl, DynamicScaleControlCleanup},
-    {HMI_ALARMBAR_CLASS, RegisterAlarmBarControl, AlarmBarControlCleanup},
-    {HMI_BARCHART_CLASS, RegisterBarChartControl, BarChartControlCleanup},
-    {HMI_WATCHHAND_CLASS, RegisterWatchHandControl, WatchhandControlCleanup},
-    {HMI_SAMPLEGRAPH_CLASS, RegisterSampleGraphControl, SampleGraphControlCleanup},
+    {HMI_XYGRAPH_CLASS, RegisterXYGraphControl, XYGraphControlCleanup, kXYGraphFollowed},
+    {HMI_PIECHART_CLASS, RegisterPiechartControl, PiechartControlCleanup, kPiechartFollowed},
+    {HMI_DYNAMICSCALE_CLASS, RegisterDynamicScaleControl, DynamicScaleControlCleanup, kDynamicScaleFollowed},
+    {HMI_ALARMBAR_CLASS, RegisterAlarmBarControl, AlarmBarControlCleanup, kAlarmBarFollowed},
+    {HMI_BARCHART_CLASS, RegisterBarChartControl, BarChartControlCleanup, kBarChartFollowed},
+    {HMI_WATCHHAND_CLASS, RegisterWatchHandControl, WatchhandControlCleanup, kWatchHandFollowed},
+    {HMI_SAMPLEGRAPH_CLASS, RegisterSampleGraphControl, SampleGraphControlCleanup, kSampleGraphFollowed},
     {nullptr, nullptr, nullptr},  // end of table
 };
 
@@ -61,8 +64,18 @@ PANEL_EXTERN_C PANEL_API int RegisterHmiWidgetClass(const char *name, SDLWNDPROC
   return SDL_RegisterWindowClass(&cls);
 }
 
+PANEL_EXTERN_C PANEL_API HmiAddress HmiFollowedElement(HmiAddress first, int k) {
+  const unsigned dev = HmiAddressDevice(first), type = HmiAddressType(first);
+  unsigned step = 1;
+  if (dev == HMI_DEVICE_LOCAL && type >= LOCAL_3X_U16) {
+    const int bytes = GetLocalRegisterElementSize(static_cast<int>(type));
+    step = bytes > 2 ? static_cast<unsigned>(bytes / 2) : 1;
+  }
+  return HmiMakeAddress(dev, type, HmiAddressOffset(first) + static_cast<unsigned>(k) * step);
+}
+
 PANEL_EXTERN_C PANEL_API const HmiFollowedParam *HmiWidgetFollowedParams(const char *name) {
-  static const HmiFollowedParam kNone[] = {{nullptr, 0}};
+  static const HmiFollowedParam kNone[] = {{nullptr, 0, nullptr}};
   if (!name) return nullptr;
   for (const WidgetClassRow *row = kWidgetClasses; row->name; ++row)
     if (strcmp(row->name, name) == 0) return row->followed ? row->followed : kNone;

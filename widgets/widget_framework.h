@@ -66,13 +66,24 @@ PANEL_API int RegisterHmiWidgetClass(const char *name, SDLWNDPROC proc, int bkIn
 
 /* A parameter whose value is a register address the widgets of a class
  * follow (redraw on its change), besides the element's regAddr and safeAddr.
- * `values` consecutive values of the address's type are followed (a low and
- * a high limit: 2). Each class keeps its own list, ended by a null name, so
- * whoever builds the widget address map follows what the class follows. */
+ * `values` consecutive elements of the address's type are followed from each
+ * address (a low and a high limit: 2). The value may be a list of address
+ * texts ("|" or "," between them, one per channel): every address is
+ * followed. With `countParam` set, the element's integer parameter of that
+ * name gives the count instead, at most `values`. The name
+ * HMI_FOLLOWED_REGADDR stands for the element's regAddr (a class that reads
+ * more than one element from it). Each class keeps its own list, ended by a
+ * null name, beside its bound-address test, so whoever builds the widget
+ * address map follows what the class follows. */
+#define HMI_FOLLOWED_REGADDR "@regaddr"
 typedef struct HmiFollowedParam {
   const char *name;
   int values;
+  const char *countParam;
 } HmiFollowedParam;
+/* The address of the element `k` elements after `first` (local word
+ * registers step by their element's words, other devices by one). */
+PANEL_API HmiAddress HmiFollowedElement(HmiAddress first, int k);
 /* The list of class `name`; null when this library has no such class. */
 PANEL_API const HmiFollowedParam *HmiWidgetFollowedParams(const char *name);
 

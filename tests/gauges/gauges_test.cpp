@@ -6,9 +6,11 @@
 //    range, and an empty range); the cached dial never keeps pixels of a
 //    window that overlapped the meter; a limit register remakes the dial.
 // 2. Pie chart: sector colours at their mid-angles for equal, zero and
-//    negative values; the empty centre of a ring; a change seen by the poll.
+//    negative values; the empty centre of a ring; a change seen by the poll;
+//    a change of a later sector's register repaints at once.
 // 3. Bar gauge: the bar's end in all four directions, clamping, empty range.
-// 4. Scale: major ticks at their computed positions.
+// 4. Scale: major ticks at their computed positions; the range registers
+//    followed element by element.
 // 5. Alarm bar: "NO MESSAGE" without alarms.
 #include <gtest/gtest.h>
 
@@ -261,6 +263,25 @@ TEST_F(Gauges, PieRingLeavesItsCentreAndFollowsThePoll) {
   EXPECT_EQ(Pixel(x, y), On16(kSector[0]));
 }
 
+// A change of a later sector's register repaints at once, not at the poll
+// (stopped here so only the change can repaint); another address does not.
+TEST_F(Gauges, PieRepaintsOnAChangeOfALaterSectorsRegister) {
+  SetPie(1, 1, 1);
+  HSDLWND w = Make(HMI_PIECHART_CLASS, Pie("40"), 60, 20, 200, 200);
+  SDL_RemoveWinTimer(w, PIECHART_TIMER_POLL);
+  int x, y;
+  At(160, 120, 150, 70, &x, &y);  // in sector 1 now, in sector 2 once it grows to 240 degrees
+  ASSERT_EQ(Pixel(x, y), On16(kSector[1]));
+  SetPie(1, 1, 4);  // 60, 60, 240
+  const HmiAddress third = HmiMakeAddress(0, LOCAL_4X_I32, 314);
+  SDL_SendMessage(w, MSG_HMI_REGCHANGED, third + 2, 0);  // past the three sectors
+  RunUntilIdle();
+  EXPECT_EQ(Pixel(x, y), On16(kSector[1])) << "not followed: no repaint";
+  SDL_SendMessage(w, MSG_HMI_REGCHANGED, third, 0);
+  RunUntilIdle();
+  EXPECT_EQ(Pixel(x, y), On16(kSector[2]));
+}
+
 // ---- 3. Bar gauge ----
 constexpr uint32_t kBar = 0xF80000, kEmpty = 0x0000F8;
 
@@ -348,6 +369,35 @@ TEST_F(Gauges, ScaleWithoutDivisionsDrawsItsBaselineOnly) {
               ParamDef{"scalenum", "0,0"}, ParamDef{"min", "3"},          ParamDef{"max", "3"}};
   Make(HMI_DYNAMICSCALE_CLASS, d, 40, 40, 50, 100);
   EXPECT_EQ(CountColor(SDL_Rect{40, 40, 50, 100}, On16(0xF8F8F8)), 100);
+}
+
+// With "max" 0 the range is the two 32-bit elements at regAddr: a change of
+// the second one (two words on) relabels the scale; its second word is no
+// element and changes nothing.
+TEST_F(Gauges, ScaleFollowsTheSecondElementOfItsRangeRegisters) {
+  const HmiAddress range = HmiMakeAddress(0, LOCAL_4X_I32, 330);
+  const int32_t v[2] = {0, 100};
+  SetRegisterValue(range, 2, v, sizeof v);
+  WidgetDef d;
+  d.regAddr = range;
+  d.hasFont = true;
+  d.font = Font(14);
+  d.textColor = 0xFFFFFF;
+  d.params = {ParamDef{"drawstyle", "1"}, ParamDef{"scalecolor", "F8F8F8"}, ParamDef{"scale_len", "10,4"},
+              ParamDef{"scalenum", "1,1"},  ParamDef{"scalesymbol", "1,0,0,0"}, ParamDef{"min", "0"},
+              ParamDef{"max", "0"}};
+  HSDLWND w = Make(HMI_DYNAMICSCALE_CLASS, d, 40, 100, 201, 40);
+  const SDL_Rect maxLabel{141, 111, 100, 29};  // the label of the maximum ends at the right edge
+  const int before = Differing(maxLabel, 0x000000).x;
+  ASSERT_GT(Differing(maxLabel, 0x000000).w, 0) << "a label is drawn";
+  const int32_t wider[2] = {0, 1000000};
+  SetRegisterValue(range, 2, wider, sizeof wider);
+  SDL_SendMessage(w, MSG_HMI_REGCHANGED, range + 1, 0);
+  RunUntilIdle();
+  EXPECT_EQ(Differing(maxLabel, 0x000000).x, before) << "the second word is no element: no repaint";
+  SDL_SendMessage(w, MSG_HMI_REGCHANGED, range + 2, 0);
+  RunUntilIdle();
+  EXPECT_LT(Differing(maxLabel, 0x000000).x, before - 10) << "\"1000000\" is wider than \"100\"";
 }
 
 // ---- 5. Alarm bar ----

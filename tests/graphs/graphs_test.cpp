@@ -6,7 +6,8 @@
 //    two records draw nothing; a new range through the range registers; empty
 //    ranges and spans shorter than one period draw nothing and never fail.
 // 2. XY: consecutive registers, the ring of doubles (oldest first once it
-//    turned), ranges read through long address texts, clamping, one point.
+//    turned), ranges read through long address texts, clamping, one point;
+//    a change of a later channel register or a range register repaints.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -270,6 +271,33 @@ TEST_F(Graphs, XYRangeFromRegistersThroughLongAddressTexts) {
   d.params.push_back(ParamDef{"ymaxaddr", "x000000030213"});
   Make(HMI_XYGRAPH_CLASS, d, 20, 20, 203, 103);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(Pixel(XAt(k, 3), YAt(50 + 50 * k, 50, 150)), On16(kCurve0)) << k;
+}
+
+// Without a refresh timer the graph repaints on a change of a register it
+// follows: a later element of a channel, a range register; never on another.
+TEST_F(Graphs, XYRepaintsOnAChangeOfALaterChannelRegisterOrARangeRegister) {
+  SetLocal4X16Register(530, 50);   // ymin
+  SetLocal4X16Register(531, 150);  // ymax
+  for (int k = 0; k < 3; ++k) SetLocal4X16Register(540 + k, 50 + 50 * k);
+  WidgetDef d = XY("3", "x3021C", "0");
+  d.params[4] = ParamDef{"ytype", "1"};
+  d.params.push_back(ParamDef{"yminaddr", "x30212"});
+  d.params.push_back(ParamDef{"ymaxaddr", "x30213"});
+  HSDLWND w = Make(HMI_XYGRAPH_CLASS, d, 20, 20, 203, 103);
+  ASSERT_EQ(Pixel(XAt(2, 3), YAt(150, 50, 150)), On16(kCurve0));
+  const auto changed = [&](unsigned offset) {
+    SDL_SendMessage(w, MSG_HMI_REGCHANGED, HmiMakeAddress(0, LOCAL_4X_U16, offset), 0);
+    RunUntilIdle();
+  };
+  SetLocal4X16Register(542, 100);
+  changed(543);  // past the channel's three registers
+  EXPECT_EQ(Pixel(XAt(2, 3), YAt(150, 50, 150)), On16(kCurve0)) << "not followed: no repaint";
+  changed(542);
+  EXPECT_EQ(Pixel(XAt(2, 3), YAt(100, 50, 150)), On16(kCurve0)) << "the third point moved";
+  EXPECT_NE(Pixel(XAt(2, 3), YAt(150, 50, 150)), On16(kCurve0));
+  SetLocal4X16Register(531, 250);
+  changed(531);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(Pixel(XAt(k, 3), YAt(k == 0 ? 50 : 100, 50, 250)), On16(kCurve0)) << k;
 }
 
 TEST_F(Graphs, XYSampleChannelDrawsTheGroupOldestFirst) {

@@ -68,6 +68,52 @@ TEST_F(HostTest, AddressMapHoldsWhatEachClassFollows) {
   EXPECT_EQ(Entries(panelsim::BuildWidgetAddrMap(pages)), expected);
 }
 
+// The chart classes, one widget each: what its class follows beyond regAddr
+// (32-bit local registers step two words per element; lists of address texts
+// follow every item; a count parameter bounds the consecutive elements).
+TEST_F(HostTest, AddressMapHoldsWhatEachChartClassFollows) {
+  const struct {
+    const char *widget;  // the widget line and its parameters
+    std::set<uint32_t> addrs;
+  } cases[] = {
+      {"watchhand id=1 rect=0,0,9,9 addr=x30000\nparam limits_type value=1\n"
+       "param loaddr value=x30010\nparam upaddr value=x50012\n",
+       {0x30000, 0x30010, 0x50012}},
+      {"dynamicscale id=1 rect=0,0,9,9 addr=x50020\nparam max value=0\n", {0x50020, 0x50022}},
+      {"dynamicscale id=1 rect=0,0,9,9 addr=x90020\nparam max value=0\n", {0x90020, 0x90024}},  // doubles: 4 words
+      {"barchart id=1 rect=0,0,9,9 addr=x30030\nparam lowerlimit value=5\nparam target value=1,50,2\n", {0x30030}},
+      {"piechart id=1 rect=0,0,9,9 addr=x50040\nparam channelnum value=3\n", {0x50040, 0x50042, 0x50044}},
+      {"piechart id=1 rect=0,0,9,9 addr=x30040\n", {0x30040}},  // no channels: regAddr alone
+      {"alarmbar id=1 rect=0,0,9,9\nparam control value=0\n", {}},
+      {"samplegraph id=1 rect=0,0,9,9 addr=x30060\nparam addr_enable value=1\n"
+       "param minaddr value=x30061\nparam maxaddr value=x30062\n",
+       {0x30060, 0x30061, 0x30062}},
+      {"xygraph id=1 rect=0,0,9,9 safe=x10001\nparam chnum value=2\nparam datanum value=3\n"
+       "param yminaddr value=x30070|x30071\nparam ymaxaddr value=x30072\nparam ch_reg value=x30080|x50090\n",
+       {0x10001, 0x30070, 0x30071, 0x30072, 0x30080, 0x30081, 0x30082, 0x50090, 0x50092, 0x50094}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.widget);
+    panelsim::Problems problems;
+    auto page = panelsim::LoadPageFile(Write("c.page", std::string("page\nwidget ") + c.widget), 3, &problems);
+    ASSERT_TRUE(page && problems.Empty()) << (problems.Empty() ? "" : problems.List()[0].Text());
+    std::vector<std::unique_ptr<panelsim::SimPage>> pages;
+    pages.push_back(std::move(page));
+    std::set<Entry> expected;
+    for (uint32_t a : c.addrs) expected.insert({3, 1, a});
+    EXPECT_EQ(Entries(panelsim::BuildWidgetAddrMap(pages)), expected);
+  }
+}
+
+TEST_F(HostTest, AListOfFollowedAddressesMustHoldAddressesOnly) {
+  panelsim::Problems problems;
+  auto page = panelsim::LoadPageFile(
+      Write("bad.page", "page\nwidget xygraph id=1 rect=0,0,9,9\nparam ch_reg value=x30080|zz\n"), 1, &problems);
+  ASSERT_FALSE(problems.Empty());
+  EXPECT_NE(problems.List()[0].Text().find("ch_reg \"x30080|zz\" is not a register address"), std::string::npos)
+      << problems.List()[0].Text();
+}
+
 TEST_F(HostTest, SessionFileStepsFollowTheCursor) {
   panelsim::Session s;
   std::string error;

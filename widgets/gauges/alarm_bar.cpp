@@ -231,7 +231,9 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, v
   return 0;
 }
 
-int IsBound(void *, HtmlElement *, HmiAddress) { return 0; }  // driven by its timers
+// Keep in step with kAlarmBarFollowed: the bar reads no register; its
+// timers drive it.
+int IsBound(void *, HtmlElement *, HmiAddress) { return 0; }
 
 const HmiWidgetOps kOps = {Create, Destroy, Paint, IsBound, Message};
 
@@ -243,4 +245,7 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT AlarmBarControlProc(HSDLWND hwnd, int msgid
 PANEL_EXTERN_C PANEL_API int RegisterAlarmBarControl(void) {
   return RegisterHmiWidgetClass(HMI_ALARMBAR_CLASS, AlarmBarControlProc, WIDGET_BK_NORMAL);
 }
+
+extern const HmiFollowedParam kAlarmBarFollowed[] = {{nullptr, 0, nullptr}};
+
 PANEL_EXTERN_C PANEL_API int AlarmBarControlCleanup(void) { return SDL_UnRegisterWindow(HMI_ALARMBAR_CLASS); }

@@ -159,7 +159,9 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   }
 }
 
-// A change of regAddr repaints only when the value to show differs.
+// Keep in step with kBarChartFollowed: limits and target are fixed values,
+// so regAddr is all the gauge follows. A change repaints only when the value
+// to show differs.
 int IsBound(void *record, HtmlElement * /*element*/, HmiAddress addr) {
   auto *r = static_cast<BarRecord *>(record);
   return addr == r->addr && !(ReadValue(r) == r->drawn);
@@ -176,3 +178,5 @@ PANEL_EXTERN_C PANEL_API int RegisterBarChartControl(void) {
   return RegisterHmiWidgetClass(HMI_BARCHART_CLASS, BarChartCtrlProc, WIDGET_BK_GRAPH);
 }
 PANEL_EXTERN_C PANEL_API int BarChartControlCleanup(void) { return SDL_UnRegisterWindow(HMI_BARCHART_CLASS); }
+
+extern const HmiFollowedParam kBarChartFollowed[] = {{nullptr, 0, nullptr}};

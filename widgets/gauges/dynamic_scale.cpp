@@ -135,11 +135,12 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   if (font) SDL_DeleteFont(font);
 }
 
+// Keep in step with kDynamicScaleFollowed: with the range from registers,
+// regAddr and the element after it (a 32-bit element spans two words).
 int IsBound(void *record, HtmlElement * /*element*/, HmiAddress addr) {
   auto *r = static_cast<ScaleRecord *>(record);
   if (!r->rangeFromRegisters || !r->addr) return 0;
-  // The two range elements: regAddr and the one after it.
-  return addr == r->addr || addr == r->addr + 1;
+  return addr == r->addr || addr == HmiFollowedElement(r->addr, 1);
 }
 
 const HmiWidgetOps kOps = {Create, Destroy, Paint, IsBound, nullptr};
@@ -153,3 +154,5 @@ PANEL_EXTERN_C PANEL_API int RegisterDynamicScaleControl(void) {
   return RegisterHmiWidgetClass(HMI_DYNAMICSCALE_CLASS, DynamicScaleCtrlProc, WIDGET_BK_GRAPH);
 }
 PANEL_EXTERN_C PANEL_API int DynamicScaleControlCleanup(void) { return SDL_UnRegisterWindow(HMI_DYNAMICSCALE_CLASS); }
+
+extern const HmiFollowedParam kDynamicScaleFollowed[] = {{HMI_FOLLOWED_REGADDR, 2, nullptr}, {nullptr, 0, nullptr}};

@@ -22,6 +22,16 @@
 
 PANEL_BEGIN_DECLS
 
+/* The addresses each class follows besides regAddr and safeAddr (the lists
+ * of the widget address map; each kept beside its class's bound-address
+ * test). */
+struct HmiFollowedParam;
+extern const struct HmiFollowedParam kWatchHandFollowed[];
+extern const struct HmiFollowedParam kDynamicScaleFollowed[];
+extern const struct HmiFollowedParam kBarChartFollowed[];
+extern const struct HmiFollowedParam kPiechartFollowed[];
+extern const struct HmiFollowedParam kAlarmBarFollowed[];
+
 PANEL_API int RegisterWatchHandControl(void);
 PANEL_API int WatchhandControlCleanup(void);
 PANEL_API SDL_LRESULT WatchHandCtrlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);

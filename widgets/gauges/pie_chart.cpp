@@ -132,7 +132,17 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, v
   return 0;
 }
 
-const HmiWidgetOps kOps = {Create, Destroy, Paint, nullptr, Message};
+// Keep in step with kPiechartFollowed: every sector's element repaints at
+// once (the poll stays for registers written without notification).
+int IsBound(void *record, HtmlElement * /*element*/, HmiAddress addr) {
+  auto *r = static_cast<PieRecord *>(record);
+  if (!r->addr || !addr) return 0;
+  for (int i = 0; i < r->channels; ++i)
+    if (addr == HmiFollowedElement(r->addr, i)) return 1;
+  return 0;
+}
+
+const HmiWidgetOps kOps = {Create, Destroy, Paint, IsBound, Message};
 
 }  // namespace
 
@@ -143,3 +153,5 @@ PANEL_EXTERN_C PANEL_API int RegisterPiechartControl(void) {
   return RegisterHmiWidgetClass(HMI_PIECHART_CLASS, PiechartCtrlProc, WIDGET_BK_CHART);
 }
 PANEL_EXTERN_C PANEL_API int PiechartControlCleanup(void) { return SDL_UnRegisterWindow(HMI_PIECHART_CLASS); }
+
+extern const HmiFollowedParam kPiechartFollowed[] = {{HMI_FOLLOWED_REGADDR, kMaxSectors, "channelnum"}, {nullptr, 0, nullptr}};

@@ -127,6 +127,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
   gauge::DrawMeterPointer(hdc, r->spec, gauge::Clamp(v, r->spec.min, r->spec.max));
 }
 
+// Keep in step with kWatchHandFollowed: the limit registers remake the dial.
 int IsBound(void *record, HtmlElement * /*element*/, HmiAddress addr) {
   auto *r = static_cast<MeterRecord *>(record);
   if (r->limitsFromRegisters && ((r->lowAddr && addr == r->lowAddr) || (r->upAddr && addr == r->upAddr))) {
@@ -147,3 +148,5 @@ PANEL_EXTERN_C PANEL_API int RegisterWatchHandControl(void) {
   return RegisterHmiWidgetClass(HMI_WATCHHAND_CLASS, WatchHandCtrlProc, WIDGET_BK_GRAPH);
 }
 PANEL_EXTERN_C PANEL_API int WatchhandControlCleanup(void) { return SDL_UnRegisterWindow(HMI_WATCHHAND_CLASS); }
+
+extern const HmiFollowedParam kWatchHandFollowed[] = {{"loaddr", 1, nullptr}, {"upaddr", 1, nullptr}, {nullptr, 0, nullptr}};

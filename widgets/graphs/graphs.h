@@ -15,8 +15,16 @@
 #define SAMPLEGRAPH_MAX_CHANNELS 50
 #define SAMPLEGRAPH_NAME_BYTES 256
 #define XYGRAPH_MAX_CHANNELS 16
+#define XYGRAPH_MAX_POINTS 8192 /* points per channel */
 
 PANEL_BEGIN_DECLS
+
+/* The addresses each class follows besides regAddr and safeAddr (the lists
+ * of the widget address map; each kept beside its class's bound-address
+ * test). */
+struct HmiFollowedParam;
+extern const struct HmiFollowedParam kSampleGraphFollowed[];
+extern const struct HmiFollowedParam kXYGraphFollowed[];
 
 PANEL_API int RegisterSampleGraphControl(void);
 PANEL_API int SampleGraphControlCleanup(void);

@@ -338,7 +338,8 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, v
   return -2;
 }
 
-// A new minimum or maximum for the channel regAddr names (1-based).
+// Keep in step with kSampleGraphFollowed. A new minimum or maximum for the
+// channel regAddr names (1-based).
 int IsBound(void *record, HtmlElement * /*element*/, HmiAddress addr) {
   auto *r = static_cast<TrendRecord *>(record);
   if (!r->rangeByRegisters || !addr || (addr != r->minAddr && addr != r->maxAddr)) return 0;
@@ -364,3 +365,5 @@ PANEL_EXTERN_C PANEL_API int RegisterSampleGraphControl(void) {
   return RegisterHmiWidgetClass(HMI_SAMPLEGRAPH_CLASS, SampleGraphCtrlProc, WIDGET_BK_GRAPH);
 }
 PANEL_EXTERN_C PANEL_API int SampleGraphControlCleanup(void) { return SDL_UnRegisterWindow(HMI_SAMPLEGRAPH_CLASS); }
+
+extern const HmiFollowedParam kSampleGraphFollowed[] = {{"minaddr", 1, nullptr}, {"maxaddr", 1, nullptr}, {nullptr, 0, nullptr}};

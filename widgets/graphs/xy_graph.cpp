@@ -7,7 +7,8 @@
 // to its value range; a channel whose range is empty is not drawn. Ranges
 // may be read from registers at every paint; their address texts are kept
 // whole, whatever their length. The ring holds numbers, so registers of every
-// element size (up to 8-byte doubles) keep their values.
+// element size (up to 8-byte doubles) keep their values. A change of a range
+// register in use or of a register a channel draws repaints the graph.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,7 +29,7 @@
 namespace {
 
 constexpr int kAddrTextBytes = 64;   // room for any address text
-constexpr int kMaxPoints = 8192;     // points per channel
+constexpr int kMaxPoints = XYGRAPH_MAX_POINTS;
 constexpr int kScaleTextWidth = 44;  // room left of the plot for the scale values
 enum Source { kRegisters = 0, kSample = 1 };
 enum RegisterMode { kConsecutive = 0, kRing = 1 };
@@ -228,8 +229,27 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, v
   return -2;
 }
 
-// Only the safe address reaches this graph; its registers are read at paint.
-int IsBound(void *, HtmlElement *, HmiAddress) { return 0; }
+// Whether `addr` is one of the `count` elements from `first`.
+bool AmongElements(HmiAddress first, int count, HmiAddress addr) {
+  if (!first || count <= 0 || (addr & 0xFFFF0000u) != (first & 0xFFFF0000u)) return false;
+  const unsigned step = HmiAddressOffset(HmiFollowedElement(first, 1)) - HmiAddressOffset(first);
+  const unsigned d = HmiAddressOffset(addr) - HmiAddressOffset(first);
+  return HmiAddressOffset(addr) >= HmiAddressOffset(first) && step > 0 && d % step == 0 &&
+         d / step < static_cast<unsigned>(count);
+}
+
+// Keep in step with kXYGraphFollowed: the range registers in use (channel 0's
+// alone when the range is shared) and every register a channel draws.
+int IsBound(void *record, HtmlElement * /*element*/, HmiAddress addr) {
+  auto *r = static_cast<XYRecord *>(record);
+  if (!addr) return 0;
+  for (size_t i = 0; i < r->channels.size(); ++i) {
+    const XYChannel &c = r->channels[i];
+    if (c.rangeFromRegisters && (i == 0 || !r->sharedRange) && (addr == c.yminAddr || addr == c.ymaxAddr)) return 1;
+    if (c.source == kRegisters && AmongElements(c.reg, c.mode == kConsecutive ? r->points : 1, addr)) return 1;
+  }
+  return 0;
+}
 
 const HmiWidgetOps kOps = {Create, Destroy, Paint, IsBound, Message};
 
@@ -242,3 +262,6 @@ PANEL_EXTERN_C PANEL_API int RegisterXYGraphControl(void) {
   return RegisterHmiWidgetClass(HMI_XYGRAPH_CLASS, XYGraphCtrlProc, WIDGET_BK_GRAPH);
 }
 PANEL_EXTERN_C PANEL_API int XYGraphControlCleanup(void) { return SDL_UnRegisterWindow(HMI_XYGRAPH_CLASS); }
+
+extern const HmiFollowedParam kXYGraphFollowed[] = {
+    {"yminaddr", 1, nullptr}, {"ymaxaddr", 1, nullptr}, {"ch_reg", XYGRAPH_MAX_POINTS, "datanum"}, {nullptr, 0, nullptr}};
