@@ -9,6 +9,7 @@
 
 #include "runtime/widget_notify.h"
 #include "widgets/bit_widgets.h"
+#include "widgets/display/display.h"
 #include "widgets/gauges/gauges.h"
 #include "widgets/graphs/graphs.h"
 #include "widgets/widget_framework.h"
@@ -38,6 +39,16 @@ const WidgetClassRow kWidgetClasses[] = {
     {HMI_BARCHART_CLASS, RegisterBarChartControl, BarChartControlCleanup},
     {HMI_WATCHHAND_CLASS, RegisterWatchHandControl, WatchhandControlCleanup},
     {HMI_SAMPLEGRAPH_CLASS, RegisterSampleGraphControl, SampleGraphControlCleanup},
+    {HMI_CLOCK_CLASS, RegisterHmiClockControl, HmiClockControlCleanup},
+    {HMI_TEXT_CLASS, RegisterHmiTextControl, HmiTextControlCleanup},
+    {HMI_MULTTEXT_CLASS, RegisterMultTextControl, HmiMultTextControlCleanup},
+    {HMI_PICTURE_CLASS, RegisterHmiPictureControl, HmiPictureControlCleanup},
+    {HMI_HORIFLOW_CLASS, RegisterArtFlowControl, ArtFlowControlCleanup},
+    {HMI_VERTFLOW_CLASS, RegisterVertArtFlowControl, VertArtFlowControlCleanup},
+    {HMI_VALVEFLOW_CLASS, RegisterValveArtFlowControl, ValveArtFlowControlCleanup},
+    {HMI_DATETIME_CLASS, RegisterHmiDateTimeControl, HmiDateTimeControlCleanup},
+    {HMI_SVG_CLASS, RegisterHmiSvgControl, HmiSvgControlCleanup},
+    {HMI_LINE_CLASS, RegisterHmiLineControl, HmiLineControlCleanup},
     {nullptr, nullptr, nullptr},  // end of table
 };
 
