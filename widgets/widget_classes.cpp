@@ -12,6 +12,7 @@
 #include "widgets/display/display.h"
 #include "widgets/gauges/gauges.h"
 #include "widgets/graphs/graphs.h"
+#include "widgets/interactive/interactive.h"
 #include "widgets/widget_framework.h"
 #include "widgets/window_link.h"
 #include "windowing/sdl_msgqueue.h"
@@ -39,7 +40,11 @@ const WidgetClassRow kWidgetClasses[] = {
     {HMI_BARCHART_CLASS, RegisterBarChartControl, BarChartControlCleanup},
     {HMI_WATCHHAND_CLASS, RegisterWatchHandControl, WatchhandControlCleanup},
     {HMI_SAMPLEGRAPH_CLASS, RegisterSampleGraphControl, SampleGraphControlCleanup},
+    {HMI_QRCODE_CLASS, RegisterQrcodeControl, QrcodeControlCleanup},
+    {HMI_DATAGROUP_CLASS, RegisterDataGroupControl, DataGroupControlCleanup},
     {HMI_CLOCK_CLASS, RegisterHmiClockControl, HmiClockControlCleanup},
+    {HMI_DYNAMICDRAW_CLASS, RegisterDynamicDrawControl, DynamicDrawControlCleanup},
+    {HMI_PROJECTMENU_CLASS, RegisterHmiProjectMenuControl, HmiProjectMenuControlCleanup},
     {HMI_TEXT_CLASS, RegisterHmiTextControl, HmiTextControlCleanup},
     {HMI_MULTTEXT_CLASS, RegisterMultTextControl, HmiMultTextControlCleanup},
     {HMI_PICTURE_CLASS, RegisterHmiPictureControl, HmiPictureControlCleanup},
@@ -48,6 +53,7 @@ const WidgetClassRow kWidgetClasses[] = {
     {HMI_VALVEFLOW_CLASS, RegisterValveArtFlowControl, ValveArtFlowControlCleanup},
     {HMI_DATETIME_CLASS, RegisterHmiDateTimeControl, HmiDateTimeControlCleanup},
     {HMI_SVG_CLASS, RegisterHmiSvgControl, HmiSvgControlCleanup},
+    {HMI_MEDIAPLAYER_CLASS, RegisterHmiMediaPlayerControl, HmiMediaPlayerControlCleanup},
     {HMI_LINE_CLASS, RegisterHmiLineControl, HmiLineControlCleanup},
     {nullptr, nullptr, nullptr},  // end of table
 };
