@@ -52,14 +52,12 @@ class Display : public WidgetHarness {
                 {52, 10, 10, kGroupRgb}};
     p.extraIndex = "<picgroup><g base=\"40\"/><g base=\"50\"/></picgroup>";
     Start(p);
-    ASSERT_EQ(InitEbControl(), 1);  // the editor's fields and buttons
     for (HmiAddress a : {kValue, kFlow, kDir, kDisable}) SetRegisterIntValue(a, -1, 0);
     SetRegisterIntValue(kTime, -1, 0);
   }
   void TearDown() override {
     PanelClockUseFake(0, 0, 0);
     WidgetHarness::TearDown();
-    EbControlCleanUp();
   }
   HSDLWND Make(const char *cls, WidgetDef def, int x, int y, int w, int h) {
     HtmlElement *e = host().AddWidget(page(), def);

@@ -58,11 +58,9 @@ class Interactive : public WidgetHarness {
  protected:
   void SetUp() override {
     Start();
-    ASSERT_EQ(InitEbControl(), 1);
   }
   void TearDown() override {
     WidgetHarness::TearDown();
-    EbControlCleanUp();
   }
   HSDLWND Make(const char *cls, const WidgetDef &def, int x, int y, int w, int h) {
     HtmlElement *e = host().AddWidget(page(), def);

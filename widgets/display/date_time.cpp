@@ -224,7 +224,15 @@ const HmiWidgetOps kOps = {Create, Destroy, Paint, IsBound, Message};
 PANEL_EXTERN_C PANEL_API SDL_LRESULT HmiDateTimeControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   return HmiWidgetDispatch(&kOps, hwnd, msgid, wp, lp);
 }
+// The class holds a reference to the standard controls its children are
+// made of, for as long as it is registered.
 PANEL_EXTERN_C PANEL_API int RegisterHmiDateTimeControl(void) {
-  return RegisterHmiWidgetClass(HMI_DATETIME_CLASS, HmiDateTimeControlProc, WIDGET_BK_NORMAL);
+  const int rc = RegisterHmiWidgetClass(HMI_DATETIME_CLASS, HmiDateTimeControlProc, WIDGET_BK_NORMAL);
+  if (rc == 1) InitEbControl();
+  return rc;
 }
-PANEL_EXTERN_C PANEL_API int HmiDateTimeControlCleanup(void) { return SDL_UnRegisterWindow(HMI_DATETIME_CLASS); }
+PANEL_EXTERN_C PANEL_API int HmiDateTimeControlCleanup(void) {
+  const int rc = SDL_UnRegisterWindow(HMI_DATETIME_CLASS);
+  if (rc == 0) EbControlCleanUp();
+  return rc;
+}

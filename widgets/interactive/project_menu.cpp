@@ -272,7 +272,15 @@ const HmiWidgetOps kOps = {Create, Destroy, Paint, IsBound, Message};
 PANEL_EXTERN_C PANEL_API SDL_LRESULT HMIComboxCtrlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
   return HmiWidgetDispatch(&kOps, hwnd, msgid, wp, lp);
 }
+// The class holds a reference to the standard controls its children are
+// made of, for as long as it is registered.
 PANEL_EXTERN_C PANEL_API int RegisterHmiProjectMenuControl(void) {
-  return RegisterHmiWidgetClass(HMI_PROJECTMENU_CLASS, HMIComboxCtrlProc, WIDGET_BK_GRAPH);
+  const int rc = RegisterHmiWidgetClass(HMI_PROJECTMENU_CLASS, HMIComboxCtrlProc, WIDGET_BK_GRAPH);
+  if (rc == 1) InitEbControl();
+  return rc;
 }
-PANEL_EXTERN_C PANEL_API int HmiProjectMenuControlCleanup(void) { return SDL_UnRegisterWindow(HMI_PROJECTMENU_CLASS); }
+PANEL_EXTERN_C PANEL_API int HmiProjectMenuControlCleanup(void) {
+  const int rc = SDL_UnRegisterWindow(HMI_PROJECTMENU_CLASS);
+  if (rc == 0) EbControlCleanUp();
+  return rc;
+}
