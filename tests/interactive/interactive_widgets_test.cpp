@@ -184,7 +184,8 @@ TEST_F(Interactive, DynamicDrawingAccumulatesShapesAndHonoursTheClearRegister) {
   Command({2, 0, 1, 0xFF0000, 0x00FF00, 10, 10, 50, 40, 0});  // filled rectangle, red outline
   WidgetDef d;
   d.regAddr = kBlock;
-  d.params = {ParamDef{"clear_base", Hex(kClear).c_str() + 1}};
+  const std::string clear = Hex(kClear).substr(1);  // plain hexadecimal
+  d.params = {ParamDef{"clear_base", clear.c_str()}};
   HSDLWND w = Make(HMI_DYNAMICDRAW_CLASS, d, 20, 20, 200, 150);
   EXPECT_EQ(Pixel(20 + 30, 20 + 25), On16(0x00FF00));
   EXPECT_EQ(Pixel(20 + 10, 20 + 25), On16(0xFF0000));
@@ -270,7 +271,8 @@ TEST_F(Interactive, DataGroupClampsWildCountsAndWindows) {
   ASSERT_GT(SetRegisterValue(nearEnd, 6, block, sizeof block), 0);
   Window(0, 65535);  // first 0 counts as 1
   WidgetDef d = Group();
-  d.params[3] = ParamDef{"ctraddr", Hex(nearEnd).c_str()};
+  const std::string ctr = Hex(nearEnd);
+  d.params[3] = ParamDef{"ctraddr", ctr.c_str()};
   Make(HMI_DATAGROUP_CLASS, d, 10, 10, 200, 100);
   // The four values that exist are drawn; the step is the widget's width
   // over the (clamped) window, so the curve starts at the left edge.
@@ -320,7 +322,8 @@ TEST_F(Interactive, SelectorShowsTheItemOfTheRegister) {
 
 TEST_F(Interactive, SelectorListWritesTheChosenValue) {
   SetRegisterIntValue(kSelect, -1, 0);
-  WidgetDef d = Menu("2", {ParamDef{"value", "10,20,30"}, ParamDef{"notifyaddr", Hex(kNotify).c_str()},
+  const std::string notify = Hex(kNotify);
+  WidgetDef d = Menu("2", {ParamDef{"value", "10,20,30"}, ParamDef{"notifyaddr", notify.c_str()},
                            ParamDef{"notify", "7"}});
   d.hasFont = true;
   d.font = Font(12);
