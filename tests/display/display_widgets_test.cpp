@@ -251,6 +251,30 @@ TEST_F(Display, DateTimeIgnoresTouchesWhileDisabled) {
   EXPECT_EQ(static_cast<time_t>(static_cast<int32_t>(GetRegisterIntValue(kTime, -1))), LocalTime(2024, 5, 11, 10, 0, 0));
 }
 
+TEST_F(Display, TimeOnlyEditorStepsTheHour) {
+  SetRegisterIntValue(kTime, -1, static_cast<uint32_t>(LocalTime(2024, 5, 10, 23, 15, 0)));
+  WidgetDef d;
+  d.regAddr = kTime;
+  d.params = {ParamDef{"type", "2"}};
+  Make(HMI_DATETIME_CLASS, d, kEdX, kEdY, 300, 30);
+  // Eight cells of 30 pixels: the hour field first.
+  Click(kEdX + 20, kEdY + 15);
+  Click(kPlusX, kEdY + 15);
+  EXPECT_EQ(static_cast<time_t>(static_cast<int32_t>(GetRegisterIntValue(kTime, -1))), LocalTime(2024, 5, 10, 0, 15, 0))
+      << "the hour wraps within the day";
+}
+
+TEST_F(Display, DateTimeOfAnUnusableRegisterWritesNothing) {
+  const HmiAddress word = HmiMakeAddress(0, LOCAL_4X_U16, 420);
+  SetRegisterIntValue(word, -1, 7);
+  WidgetDef d;
+  d.regAddr = word;
+  Make(HMI_DATETIME_CLASS, d, kEdX, kEdY, 300, 30);
+  Click(FieldX(0), kEdY + 15);
+  Click(kPlusX, kEdY + 15);
+  EXPECT_EQ(GetRegisterIntValue(word, -1), 7u);
+}
+
 // ---- 4. Line ----
 
 TEST_F(Display, LineDirections) {

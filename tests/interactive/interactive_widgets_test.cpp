@@ -320,6 +320,39 @@ TEST_F(Interactive, SelectorShowsTheItemOfTheRegister) {
   }
 }
 
+TEST_F(Interactive, SelectorItemsFromAStringRegisterFollowItsText) {
+  const HmiAddress names = HmiMakeAddress(0, LOCAL_4X_STRING, 900);
+  SetText(names, "Alpha|Beta", 32);
+  SetRegisterIntValue(kSelect, -1, 1);
+  const std::string projaddr = Hex(names);
+  WidgetDef d;
+  d.regAddr = kSelect;
+  d.hasFont = true;
+  d.font = Font(14);
+  d.textColor = 0xFFFFFF;
+  d.params = {ParamDef{"mode", "0"}, ParamDef{"resource", "1"}, ParamDef{"projaddr", projaddr.c_str()},
+              ParamDef{"maxchars", "32"}, ParamDef{"bkcolor", "203040"}};
+  HSDLWND sel = Make(HMI_PROJECTMENU_CLASS, d, 0, 0, 120, 30);
+  const auto shows = [&](const char *text) {
+    WidgetDef t;
+    t.hasFont = true;
+    t.font = d.font;
+    t.params = {ParamDef{"text", text}, ParamDef{"fgcolor", "FFFFFF"}, ParamDef{"bkcolor", "203040"}};
+    HSDLWND w = Make(HMI_TEXT_CLASS, t, 0, 100, 120, 30);
+    int differ = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 120; ++x) differ += Pixel(x, y) != Pixel(x, 100 + y);
+    SDL_DestoryWindow(w);
+    RunUntilIdle();
+    return differ == 0;
+  };
+  EXPECT_TRUE(shows("Beta"));
+  SetText(names, "Gamma|Delta", 32);
+  SDL_SendMessage(sel, MSG_HMI_REGCHANGED, names, 0);
+  RunUntilIdle();
+  EXPECT_TRUE(shows("Delta"));
+}
+
 TEST_F(Interactive, SelectorListWritesTheChosenValue) {
   SetRegisterIntValue(kSelect, -1, 0);
   const std::string notify = Hex(kNotify);

@@ -138,3 +138,43 @@ TEST_F(MediaPlayer, PreparesControlsAndCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MediaPlayer, AutoplayWaitsASecondAndStepsThroughTheDirectory) {
+  playertest::FakePlayer player((dir_ / "log").string());
+  const std::filesystem::path videos = dir_ / "videos";
+  std::filesystem::create_directories(videos);
+  for (const char *name : {"b.mp4", "a.mp4"}) std::ofstream(videos / name) << "x";
+  const std::string a = (videos / "a.mp4").string(), b = (videos / "b.mp4").string();
+  WidgetDef d;
+  d.params = {ParamDef{"autoplay", "1"}, ParamDef{"channel", "1"}, ParamDef{"urlpath0", videos.c_str()}};
+  HtmlElement *e = host().AddWidget(page(), d);
+  HSDLWND w = CreateWidget(HMI_MEDIAPLAYER_CLASS, e, 8, 0, 0, 160, 120);
+  ASSERT_NE(w, 0u);
+  RunUntilIdle();
+  EXPECT_TRUE(player.Lines().empty()) << "the start waits for its timer";
+  SDL_SendMessage(w, SDL_MSG_TIMER, MEDIA_TIMER_START, 0);
+  std::vector<std::string> l = Expect(player, w, 6);
+  ASSERT_EQ(l.size(), 6u);
+  EXPECT_EQ(l[3], "1|set url:" + a) << "the directory's first file";
+  EXPECT_EQ(l[4], "1|set play speed:1");
+  EXPECT_EQ(l[5], "1|play");
+  // Next, next (wrapping to the first), previous.
+  const struct {
+    int code;
+    const std::string &url;
+  } steps[] = {{16, b}, {16, a}, {15, b}};
+  size_t n = 6;
+  for (const auto &s : steps) {
+    SDL_SendMessage(w, SDL_MSG_KEY_UP, static_cast<SDL_WPARAM>(s.code), 0);
+    n += 3;
+    l = Expect(player, w, n);
+    ASSERT_EQ(l.size(), n);
+    EXPECT_EQ(l[n - 3], "1|stop");
+    EXPECT_EQ(l[n - 2], "1|set url:" + s.url);
+    EXPECT_EQ(l[n - 1], "1|play");
+  }
+}
+
+}  // namespace
