@@ -343,6 +343,23 @@ TEST_F(Display, VerticalPipeAndValveWithReverseAndDirection) {
   EXPECT_EQ(Pixel(120, 30), On16(kValveRgb));
 }
 
+TEST_F(Display, PipeCaptionScrollsOnlyWhileTheRegisterReadsOne) {
+  // Horizontal scroll (flags 0x4000), speed 10, step 20 pixels.
+  WidgetDef d = Styled({{"caption", "40000A14", "FLOW"}});
+  d.regAddr = kValue;
+  HSDLWND w = Make(HMI_HORIFLOW_CLASS, d, 10, 10, 200, 40);
+  const auto ink = [this] { return Differing(SDL_Rect{10, 10, 200, 40}, On16(kPipeRgb)); };
+  const SDL_Rect at0 = ink();
+  ASSERT_GT(at0.w, 0);
+  Timer(w, FLOW_TIMER_STEP);
+  Timer(w, FLOW_TIMER_STEP);
+  EXPECT_EQ(ink().x, at0.x) << "register 0: the caption stands";
+  SetRegisterIntValue(kValue, -1, 1);
+  Timer(w, FLOW_TIMER_STEP);
+  Timer(w, FLOW_TIMER_STEP);
+  EXPECT_NE(ink().x, at0.x) << "register 1: the caption moves";
+}
+
 // ---- 6. Pictures ----
 
 TEST_F(Display, PicturesFromGroupCustomFileAndGif) {

@@ -224,6 +224,29 @@ TEST_F(Interactive, DynamicDrawingPenStyles) {
   EXPECT_EQ(CountColor(SDL_Rect{140, 70, 20, 20}, On16(0xFF00FF)), 1);
 }
 
+TEST_F(Interactive, DynamicDrawingEllipsesAndSectors) {
+  const struct {
+    std::initializer_list<int32_t> block;
+    int inX, inY, outX, outY;  // a point inside the shape and one outside, in the widget
+  } cases[] = {
+      {{5, 0, 1, 0x00FF00, 0x00FF00, 100, 75, 60, 20, 0}, 100 + 55, 75, 100, 75 + 25},   // ellipse, radii 60 x 20
+      {{6, 0, 1, 0x00FF00, 0x00FF00, 20, 35, 80, 115, 0}, 50, 75 + 35, 22, 37},          // ellipse in a box
+      {{8, 0, 0, 0x00FF00, 0x00FF00, 100, 75, 40, 0, 90}, 100 + 20, 75 + 20, 100 - 20, 75 - 20},  // sector
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(*c.block.begin());
+    Command(c.block);
+    WidgetDef d;
+    d.regAddr = kBlock;
+    HSDLWND w = Make(HMI_DYNAMICDRAW_CLASS, d, 0, 0, 200, 150);
+    EXPECT_EQ(Pixel(c.inX, c.inY), On16(0x00FF00));
+    EXPECT_EQ(Pixel(c.outX, c.outY), 0u);
+    SDL_DestoryWindow(w);
+    SDL_InvalidateRect(mainWindow(), nullptr, 1);
+    RunUntilIdle();
+  }
+}
+
 // ---- 3. Data group ----
 
 void Points(int n, std::initializer_list<uint16_t> values) {
