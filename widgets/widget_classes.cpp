@@ -13,8 +13,10 @@
 #include "runtime/registers.h"
 #include "runtime/widget_notify.h"
 #include "widgets/bit_widgets.h"
+#include "widgets/display/display.h"
 #include "widgets/gauges/gauges.h"
 #include "widgets/graphs/graphs.h"
+#include "widgets/interactive/interactive.h"
 #include "widgets/widget_framework.h"
 #include "widgets/window_link.h"
 #include "windowing/sdl_msgqueue.h"
@@ -43,6 +45,21 @@ const WidgetClassRow kWidgetClasses[] = {
     {HMI_BARCHART_CLASS, RegisterBarChartControl, BarChartControlCleanup, kBarChartFollowed},
     {HMI_WATCHHAND_CLASS, RegisterWatchHandControl, WatchhandControlCleanup, kWatchHandFollowed},
     {HMI_SAMPLEGRAPH_CLASS, RegisterSampleGraphControl, SampleGraphControlCleanup, kSampleGraphFollowed},
+    {HMI_QRCODE_CLASS, RegisterQrcodeControl, QrcodeControlCleanup},
+    {HMI_DATAGROUP_CLASS, RegisterDataGroupControl, DataGroupControlCleanup},
+    {HMI_CLOCK_CLASS, RegisterHmiClockControl, HmiClockControlCleanup},
+    {HMI_DYNAMICDRAW_CLASS, RegisterDynamicDrawControl, DynamicDrawControlCleanup},
+    {HMI_PROJECTMENU_CLASS, RegisterHmiProjectMenuControl, HmiProjectMenuControlCleanup, kProjectMenuFollowed},
+    {HMI_TEXT_CLASS, RegisterHmiTextControl, HmiTextControlCleanup},
+    {HMI_MULTTEXT_CLASS, RegisterMultTextControl, HmiMultTextControlCleanup},
+    {HMI_PICTURE_CLASS, RegisterHmiPictureControl, HmiPictureControlCleanup},
+    {HMI_HORIFLOW_CLASS, RegisterArtFlowControl, ArtFlowControlCleanup, kArtFlowFollowed},
+    {HMI_VERTFLOW_CLASS, RegisterVertArtFlowControl, VertArtFlowControlCleanup, kArtFlowFollowed},
+    {HMI_VALVEFLOW_CLASS, RegisterValveArtFlowControl, ValveArtFlowControlCleanup, kArtFlowFollowed},
+    {HMI_DATETIME_CLASS, RegisterHmiDateTimeControl, HmiDateTimeControlCleanup, kDateTimeFollowed},
+    {HMI_SVG_CLASS, RegisterHmiSvgControl, HmiSvgControlCleanup},
+    {HMI_MEDIAPLAYER_CLASS, RegisterHmiMediaPlayerControl, HmiMediaPlayerControlCleanup},
+    {HMI_LINE_CLASS, RegisterHmiLineControl, HmiLineControlCleanup},
     {nullptr, nullptr, nullptr},  // end of table
 };
 

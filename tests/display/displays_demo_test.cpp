@@ -1,0 +1,168 @@
+// The display widgets demo project (examples/displays) through panelsim:
+// headless, on an 800 x 480 16-bit screen, for three seconds; the
+// screenshot shows every widget of the page at points computed from the
+// page file, and its QR code decodes (zbarimg) to the fixed address.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_program.h"
+#include "widgets/interactive/interactive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string BuildDir() { return getenv("PANEL_BUILD_DIR") ? getenv("PANEL_BUILD_DIR") : "."; }
+std::string SourceDir() { return getenv("PANEL_SOURCE_DIR") ? getenv("PANEL_SOURCE_DIR") : "."; }
+
+// The media player box talks to a player block of its own, removed afterwards.
+key_t PlayerKey() { return static_cast<key_t>(0x5B000000u | (static_cast<unsigned>(getpid()) & 0xFFFFFFu)); }
+
+int RunPanelsim(const std::vector<std::string> &args, const std::string &log) {
+  const key_t playerKey = PlayerKey();  // of this process, not the child
+  const pid_t pid = fork();
+  if (pid == 0) {
+    FILE *f = fopen(log.c_str(), "w");
+    if (f) {
+      dup2(fileno(f), 1);
+      dup2(fileno(f), 2);
+    }
+    std::vector<std::string> all{BuildDir() + "/bin/panelsim"};
+    all.insert(all.end(), args.begin(), args.end());
+    all = paneltest::ChildArgv(all);
+    std::vector<char *> argv;
+    for (auto &a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    unsetenv("DISPLAY");
+    setenv("PANEL_SCREEN", "800x480x16", 1);
+    char key[16];
+    snprintf(key, sizeof key, "%X", static_cast<unsigned>(playerKey));
+    setenv("PANEL_MEDIA_SHM_KEY", key, 1);
+    execv(all[0].c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class DisplaysDemo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("displays_demo." + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    const std::string png = (dir_ / "shot.png").string();
+    status_ = RunPanelsim({"--headless", "--modbus-port", "0", "--run-for", "3000", "--screenshot", png,
+                           SourceDir() + "/examples/displays"},
+                          (dir_ / "log.txt").string());
+    shot_ = IMG_Load(png.c_str());
+    const int id = shmget(PlayerKey(), 0, 0);
+    if (id >= 0) shmctl(id, IPC_RMID, nullptr);
+  }
+  static void TearDownTestSuite() {
+    if (shot_) SDL_FreeSurface(shot_);
+    shot_ = nullptr;
+    fs::remove_all(dir_);
+  }
+  static uint32_t Pixel(int x, int y) {
+    Uint32 v = 0;
+    const Uint8 *p = static_cast<const Uint8 *>(shot_->pixels) + y * shot_->pitch + x * shot_->format->BytesPerPixel;
+    memcpy(&v, p, shot_->format->BytesPerPixel);
+    Uint8 r, g, b;
+    SDL_GetRGB(v, shot_->format, &r, &g, &b);
+    return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+  }
+  static bool Near(uint32_t a, uint32_t b) {
+    for (int s : {16, 8, 0})
+      if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 8) return false;
+    return true;
+  }
+  static int Count(int x0, int y0, int w, int h, uint32_t rgb) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) n += Near(Pixel(x, y), rgb) ? 1 : 0;
+    return n;
+  }
+  // The area as a BMP read by zbarimg; its text.
+  static std::string Decode(int x, int y, int w, int h) {
+    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i)
+        static_cast<Uint32 *>(s->pixels)[j * s->pitch / 4 + i] = Pixel(x + i, y + j);
+    const std::string file = (dir_ / "qr.bmp").string();
+    SDL_SaveBMP(s, file.c_str());
+    SDL_FreeSurface(s);
+    int fd[2];
+    if (pipe(fd) != 0) return "";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fd[1], 1);
+      close(fd[0]);
+      execlp("zbarimg", "zbarimg", "--raw", "-q", file.c_str(), static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    close(fd[1]);
+    std::string out;
+    char buf[1024];
+    for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    close(fd[0]);
+    waitpid(pid, nullptr, 0);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  static fs::path dir_;
+  static int status_;
+  static SDL_Surface *shot_;
+};
+fs::path DisplaysDemo::dir_;
+int DisplaysDemo::status_ = -1;
+SDL_Surface *DisplaysDemo::shot_ = nullptr;
+
+TEST_F(DisplaysDemo, RunsAndShowsEveryWidget) {
+  ASSERT_EQ(status_, 0) << "panelsim log in " << dir_;
+  ASSERT_NE(shot_, nullptr);
+  ASSERT_EQ(shot_->w, 800);
+  // Text (20, 50, 240 x 40) on its rounded box, with its white text.
+  EXPECT_TRUE(Near(Pixel(140, 53), 0x2060A0)) << std::hex << Pixel(140, 53);
+  EXPECT_TRUE(Near(Pixel(20, 50), 0x1C232C)) << "rounded corner";
+  EXPECT_GT(Count(20, 50, 240, 40, 0xFFFFFF), 40);
+  // Multi-text (280, 50): one of its three colours.
+  EXPECT_TRUE(Near(Pixel(283, 53), 0x30B050) || Near(Pixel(283, 53), 0xE0A020) || Near(Pixel(283, 53), 0xE04040));
+  // Clock (500, 50, 280 x 40): a line of text.
+  EXPECT_GT(Count(500, 50, 280, 40, 0xE8EEF4), 40);
+  // Date-time editor (20, 110, 360 x 36): its fields are drawn.
+  EXPECT_LT(Count(20, 110, 300, 36, 0x1C232C), 300 * 36 / 4);
+  // Lines: the diagonal's middle, the vertical line.
+  EXPECT_GT(Count(455, 132, 10, 15, 0xF0C020), 8) << "the diagonal near (460, 139)";
+  EXPECT_TRUE(Near(Pixel(560, 140), 0x40C0F0));
+  // Pipes: liquid in the last colour of each (the sine is above both lists).
+  EXPECT_GT(Count(20, 170, 360, 30, 0x1040A0), 1000);
+  EXPECT_GT(Count(400, 190, 30, 200, 0x20A060), 1000);
+  // Selector (20, 220): its box and the text of item "Auto".
+  EXPECT_TRUE(Near(Pixel(22, 222), 0x2A3442));
+  EXPECT_GT(Count(20, 220, 200, 36, 0xFFFFFF), 15);
+  // PNG image unscaled at (240, 220): red left half, green right half.
+  EXPECT_TRUE(Near(Pixel(245, 240), 0xE04040));
+  EXPECT_TRUE(Near(Pixel(275, 240), 0x40E040));
+  // The picture scaled to 80 x 40: its green half on the right.
+  EXPECT_TRUE(Near(Pixel(370, 240), 0x40E040));
+  // Data group (20, 280, 360 x 180): grid lines.
+  EXPECT_TRUE(Near(Pixel(200, 280 + 45), 0x2E3A48));
+  // Media player box.
+  EXPECT_TRUE(Near(Pixel(515, 340), 0xEEEEEE));
+  // QR code (600, 180, 180 x 180) of the empty register.
+  EXPECT_EQ(Decode(600, 180, 180, 180), QRCODE_DEFAULT_TEXT);
+}
+
+}  // namespace
