@@ -11,6 +11,7 @@
 //    that sees a change, wild point counts clamped.
 // 4. Selector: mode 0 item by value or index (pixels equal a text widget's),
 //    choosing from the list in modes 2 and 1, no items.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,8 +276,14 @@ TEST_F(Interactive, DataGroupDrawsTheWindowOfPoints) {
   Window(1, 5);  // four steps of 50 pixels
   HSDLWND w = Make(HMI_DATAGROUP_CLASS, Group(), 10, 10, 200, 100);
   // (0, 99) -> (50, 74) -> (100, 49) -> (150, 24): y = 99 - v.
-  for (auto [x, y] : {std::pair{50, 74}, std::pair{100, 49}, std::pair{150, 24}, std::pair{25, 87}})
+  for (auto [x, y] : {std::pair{50, 74}, std::pair{100, 49}, std::pair{150, 24}})
     EXPECT_EQ(Pixel(10 + x, 10 + y), On16(0xFF0000)) << x << "," << y;
+  // Half way along the first step the line passes y = 86.5: the anti-aliased
+  // line shares the red between the two rows, nothing but red.
+  const Uint32 upper = Pixel(10 + 25, 10 + 86), lower = Pixel(10 + 25, 10 + 87);
+  EXPECT_EQ((upper | lower) & 0x00FFFFu, 0u);
+  EXPECT_GE(std::max(upper, lower) >> 16, 0x80u);
+  EXPECT_GT(std::min(upper, lower) >> 16, 0u);
   EXPECT_EQ(Pixel(10 + 175, 10 + 12), 0u) << "no point after the last one drawn";
   EXPECT_EQ(Pixel(10 + 180, 10 + 50), On16(0x808080)) << "horizontal grid line";
   EXPECT_EQ(Pixel(10 + 50, 10 + 20), On16(0x808080)) << "vertical grid line";
