@@ -21,6 +21,7 @@ PACKAGES=(
   # independent oracles used by the tests
   mosquitto mosquitto-clients mbpoll python3-pymodbus python3-openpyxl
   qpdf zbar-tools libc-bin lintian
+  libgif-dev  # giflib: the GIF decoder the frame lists are compared with
 )
 
 missing=()

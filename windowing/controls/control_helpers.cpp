@@ -12,6 +12,7 @@
 #include "runtime/platform/seams.h"
 #include "windowing/controls/control_internal.h"
 #include "windowing/controls/sdl_edit.h"
+#include "windowing/controls/sdl_gif.h"
 #include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/text/charset.h"
 
@@ -54,6 +55,8 @@ const ControlClassDef kClasses[] = {
      [] { return SDL_MapARGBPixelColor(0x35D538); } /* (53, 213, 56) */, "RegisterEBProgressBarControl failed\n"},
     {"textedit", TextEditControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
      "RegisterTextEditControl failed\n"},
+    {"playgif", PlayGifControlProc, [] { return SysColor(8); }, [] { return SysColor(8); },
+     "RegisterPlayGifControl failed\n"},
 };
 constexpr int kClassCount = sizeof kClasses / sizeof kClasses[0];
 
