@@ -66,6 +66,13 @@ inline int WriteToVector(GifFileType *gif, const GifByteType *data, int n) {
   return n;
 }
 
+// giflib's encoder keeps a copy of an image's local table that neither the
+// next image without one nor closing frees.
+inline void ReleaseImageTable(GifFileType *gif) {
+  if (gif->Image.ColorMap) GifFreeMapObject(gif->Image.ColorMap);
+  gif->Image.ColorMap = nullptr;
+}
+
 // The picture encoded by giflib (interlaced frames get their rows in pass
 // order, as the format wants them).
 inline std::vector<uint8_t> EncodeWithGiflib(const GifSpec &spec) {
@@ -88,6 +95,7 @@ inline std::vector<uint8_t> EncodeWithGiflib(const GifSpec &spec) {
       EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
     }
     ColorMapObject *local = f.localBits ? MakeTable(f.localBits, true) : nullptr;
+    ReleaseImageTable(gif);
     EGifPutImageDesc(gif, f.left, f.top, f.w, f.h, f.interlace, local);
     const int table = f.localBits ? (1 << f.localBits) : (1 << spec.globalBits);
     std::vector<uint8_t> px = FramePixels(f, table);
@@ -100,6 +108,7 @@ inline std::vector<uint8_t> EncodeWithGiflib(const GifSpec &spec) {
     }
     if (local) GifFreeMapObject(local);
   }
+  ReleaseImageTable(gif);
   EGifCloseFile(gif, &err);
   if (global) GifFreeMapObject(global);
   return out;

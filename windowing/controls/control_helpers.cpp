@@ -13,6 +13,7 @@
 #include "windowing/controls/control_internal.h"
 #include "windowing/controls/sdl_edit.h"
 #include "windowing/controls/sdl_gif.h"
+#include "windowing/controls/sdl_listbox.h"
 #include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/text/charset.h"
 
@@ -49,6 +50,8 @@ const ControlClassDef kClasses[] = {
      "RegisterEBStaticControl failed\n"},
     {"ebscrollbar", EBScrollBarControlProc, [] { return SDL_MapARGBPixelColor(gSdlWindowElementColor[0]); },
      [] { return SysColor(16); }, "RegisterEBScrollControl failed\n"},
+    {"listbox", ListboxControlProc, [] { return SysColor(15); },
+     [] { return SDL_MapARGBPixelColor(gSdlWindowElementColor[24]); }, "RegisterListboxControl failed\n"},
     {"ebcheckbox", EBCheckBoxControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
      "RegisterEBCheckBoxControl failed\n"},
     {"ebprogressbar", EBProgressBarControlProc, [] { return SysColor(15); },
