@@ -52,6 +52,8 @@ const ControlClassDef kClasses[] = {
      [] { return SysColor(16); }, "RegisterEBScrollControl failed\n"},
     {"listbox", ListboxControlProc, [] { return SysColor(15); },
      [] { return SDL_MapARGBPixelColor(gSdlWindowElementColor[24]); }, "RegisterListboxControl failed\n"},
+    {"ebcombox", EBComboxControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
+     "RegisterEBComboxControl failed\n"},
     {"ebcheckbox", EBCheckBoxControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
      "RegisterEBCheckBoxControl failed\n"},
     {"ebprogressbar", EBProgressBarControlProc, [] { return SysColor(15); },
