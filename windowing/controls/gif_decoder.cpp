@@ -3,6 +3,8 @@
 #include "windowing/controls/gif_decoder.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace fenestra {
 namespace gif {
@@ -52,38 +54,45 @@ void ReadTable(Reader &r, int entries, Rgb *to) {
 
 enum class Lzw { kOk, kBadCodeSize, kBadCode, kNoData };
 
+// The LZW string table: entry i is the string of entry prefix[i] followed
+// by suffix[i]; roots (below the clear code) are single bytes.
+struct LzwTable {
+  uint16_t prefix[kMaxCodes];
+  uint16_t length[kMaxCodes];
+  uint8_t suffix[kMaxCodes];
+  uint8_t first[kMaxCodes];
+};
+
 // Decodes the raster into out (count pixels, stream order). Pixels the
 // stream does not supply keep the value already in out.
-Lzw DecodeLzw(int minCodeSize, const std::vector<uint8_t> &data, uint8_t *out, size_t count) {
+Lzw DecodeLzw(int minCodeSize, const std::vector<uint8_t> &data, uint8_t *out, size_t count, LzwTable &t) {
   // Pixel values are at most 8 bits: larger code sizes (and anything above
   // the 12-bit limit) cannot describe a picture.
   if (minCodeSize < 1 || minCodeSize > 8) return Lzw::kBadCodeSize;
-  static thread_local uint16_t prefix[kMaxCodes];
-  static thread_local uint8_t suffix[kMaxCodes];
-  static thread_local uint8_t first[kMaxCodes];
-  static thread_local uint16_t length[kMaxCodes];
   const int clear = 1 << minCodeSize, eoi = clear + 1;
   for (int i = 0; i < clear; ++i) {
-    suffix[i] = static_cast<uint8_t>(i);
-    first[i] = static_cast<uint8_t>(i);
-    length[i] = 1;
+    t.suffix[i] = static_cast<uint8_t>(i);
+    t.first[i] = static_cast<uint8_t>(i);
+    t.length[i] = 1;
   }
   int width = minCodeSize + 1, next = clear + 2, prev = -1;
-  uint32_t bits = 0;
+  uint32_t bits = 0, mask = (1u << width) - 1;
   int nbits = 0;
-  size_t in = 0, done = 0;
+  const uint8_t *in = data.data(), *const inEnd = in + data.size();
+  size_t done = 0;
   bool any = false;
   while (done < count) {
     while (nbits < width) {
-      if (in >= data.size()) return any ? Lzw::kOk : Lzw::kNoData;
-      bits |= static_cast<uint32_t>(data[in++]) << nbits;
+      if (in == inEnd) return any ? Lzw::kOk : Lzw::kNoData;
+      bits |= static_cast<uint32_t>(*in++) << nbits;
       nbits += 8;
     }
-    const int code = static_cast<int>(bits & ((1u << width) - 1));
+    const int code = static_cast<int>(bits & mask);
     bits >>= width;
     nbits -= width;
     if (code == clear) {
       width = minCodeSize + 1;
+      mask = (1u << width) - 1;
       next = clear + 2;
       prev = -1;
       continue;
@@ -97,34 +106,34 @@ Lzw DecodeLzw(int minCodeSize, const std::vector<uint8_t> &data, uint8_t *out, s
       continue;
     }
     if (code > next || (code == next && next >= kMaxCodes)) return Lzw::kBadCode;
-    int add = -1;  // the entry this code defines
-    uint8_t lead;
-    if (code < next) {
-      lead = first[code];
-      if (next < kMaxCodes) add = next;
-    } else {
-      lead = first[prev];
-      add = next;
-    }
-    if (add >= 0) {
-      prefix[add] = static_cast<uint16_t>(prev);
-      suffix[add] = lead;
-      first[add] = first[prev];
-      length[add] = static_cast<uint16_t>(length[prev] + 1);
+    if (next < kMaxCodes) {  // the entry this code defines (none once full)
+      t.prefix[next] = static_cast<uint16_t>(prev);
+      t.suffix[next] = code < next ? t.first[code] : t.first[prev];
+      t.first[next] = t.first[prev];
+      t.length[next] = static_cast<uint16_t>(t.length[prev] + 1);
     }
     // Emit the string of `code`, last byte first, cut at the raster end.
-    const size_t len = length[code];
-    const size_t keep = len < count - done ? len : count - done;
+    const size_t len = t.length[code];
     int c = code;
-    for (size_t k = len; k > 0; --k) {
-      if (k <= keep) out[done + k - 1] = suffix[c];
-      c = prefix[c];
+    if (len <= count - done) {
+      uint8_t *p = out + done + len - 1;
+      while (c >= clear) {
+        *p-- = t.suffix[c];
+        c = t.prefix[c];
+      }
+      *p = static_cast<uint8_t>(c);
+      done += len;
+    } else {
+      for (size_t k = len; k > 0; --k) {
+        if (k <= count - done) out[done + k - 1] = t.suffix[c];
+        c = t.prefix[c];
+      }
+      done = count;
     }
-    done += keep;
     any = true;
-    if (add >= 0) {
+    if (next < kMaxCodes) {
       ++next;
-      if (next == (1 << width) && width < 12) ++width;
+      if (next == (1 << width) && width < 12) mask = (1u << ++width) - 1;
     }
     prev = code;
   }
@@ -152,7 +161,7 @@ struct Control {
 
 }  // namespace
 
-Result Decode(const uint8_t *data, size_t len, const Limits &limits) {
+Result Decode(const uint8_t *data, size_t len, const Limits &limits, FrameSink sink, void *context) {
   Result res;
   if (!data || len < 6 || memcmp(data, "GIF", 3) != 0) {
     res.status = Status::kNotGif;
@@ -188,7 +197,13 @@ Result Decode(const uint8_t *data, size_t len, const Limits &limits) {
 
   Control pending;
   size_t total = 0;
-  std::vector<uint8_t> lzw;
+  int extentW = 0, extentH = 0;  // of the kept frames
+  std::vector<uint8_t> lzw, scratch;  // scratch: the pixel buffer reused between frames
+  std::unique_ptr<LzwTable> table(new (std::nothrow) LzwTable);
+  if (!table) {
+    res.status = Status::kTooLarge;
+    return res;
+  }
   while (!r.AtEnd()) {
     const uint8_t kind = r.Byte();
     if (kind == ';') break;
@@ -222,6 +237,7 @@ Result Decode(const uint8_t *data, size_t len, const Limits &limits) {
       break;
     }
     Frame f;
+    f.pixels.swap(scratch);
     int left = r.Word(), top = r.Word(), w = r.Word(), h = r.Word();
     const int ipacked = r.Byte();
     f.interlace = (ipacked & 0x40) != 0;
@@ -256,7 +272,7 @@ Result Decode(const uint8_t *data, size_t len, const Limits &limits) {
       continue;
     }
     f.pixels.assign(pixels, static_cast<uint8_t>(ctl.transparent >= 0 ? ctl.transparent : 0));
-    const Lzw lr = DecodeLzw(minCodeSize, lzw, f.pixels.data(), pixels);
+    const Lzw lr = DecodeLzw(minCodeSize, lzw, f.pixels.data(), pixels, *table);
     if (lr == Lzw::kNoData) continue;
     if (lr != Lzw::kOk) {
       res.problems.push_back(lr == Lzw::kBadCodeSize ? "load_gif: bad code size, frame dropped"
@@ -293,18 +309,19 @@ Result Decode(const uint8_t *data, size_t len, const Limits &limits) {
     f.transparentFlag = ctl.transparentFlag;
     f.delay = ctl.delay;
     f.transparentIndex = ctl.transparent;
-    res.frames.push_back(std::move(f));
+    if (f.left + f.width > extentW) extentW = f.left + f.width;
+    if (f.top + f.height > extentH) extentH = f.top + f.height;
+    if (!sink) {
+      res.frames.push_back(std::move(f));
+      continue;
+    }
+    const bool more = sink(context, s, f);
+    f.pixels.swap(scratch);
+    if (!more) break;
   }
   // A zero screen size takes the extent of the frames.
-  if (s.width == 0 || s.height == 0) {
-    int wmax = 0, hmax = 0;
-    for (const Frame &f : res.frames) {
-      if (f.left + f.width > wmax) wmax = f.left + f.width;
-      if (f.top + f.height > hmax) hmax = f.top + f.height;
-    }
-    if (s.width == 0) s.width = wmax;
-    if (s.height == 0) s.height = hmax;
-  }
+  if (s.width == 0) s.width = extentW;
+  if (s.height == 0) s.height = extentH;
   return res;
 }
 

@@ -74,7 +74,15 @@ struct Result {
   std::vector<std::string> problems;
 };
 
-Result Decode(const uint8_t *data, size_t len, const Limits &limits = Limits());
+// Takes each decoded frame as it is made; false stops decoding (the frame
+// is then counted as not kept). The frame's pixel buffer is reused for the
+// next frame, so a sink keeps what it needs by copying.
+using FrameSink = bool (*)(void *context, const Screen &screen, const Frame &frame);
+
+// Decodes the whole picture. With a sink, frames go to it one by one and
+// Result::frames stays empty (only one frame's pixels are held at a time).
+Result Decode(const uint8_t *data, size_t len, const Limits &limits = Limits(), FrameSink sink = nullptr,
+              void *context = nullptr);
 
 }  // namespace gif
 }  // namespace fenestra

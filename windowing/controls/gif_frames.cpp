@@ -54,50 +54,69 @@ void Renumber(PGIFBITMAP g) {
   for (PGIFBITMAPELEMENT e = g->first; e; e = e->next) e->index = i++;
 }
 
-PGIFBITMAP FromDecoded(const gif::Result &res) {
-  PGIFBITMAP g = NewList();
-  if (!g) return nullptr;
-  GIFSCREEN &s = g->screen;
-  s.Width = res.screen.width;
-  s.Height = res.screen.height;
-  for (int i = 0; i < 256; ++i) {
-    s.ColorMap[i][0] = res.screen.colors[i].r;
-    s.ColorMap[i][1] = res.screen.colors[i].g;
-    s.ColorMap[i][2] = res.screen.colors[i].b;
+// Frames as the decoder hands them over, each made a bitmap at once (the
+// decoder's pixel buffer is reused for the next frame).
+struct Collected {
+  std::vector<GifElementInfo> frames;
+  std::vector<bool> hasControl;
+  bool outOfMemory = false;
+};
+
+bool Collect(void *context, const gif::Screen &, const gif::Frame &f) {
+  auto *c = static_cast<Collected *>(context);
+  GifElementInfo info{};
+  info.index = -1;
+  info.Bitmap = FrameBitmap(f);
+  if (!info.Bitmap) {
+    c->outOfMemory = true;
+    return false;
   }
-  s.BitPixel = res.screen.bitPixel;
-  s.ColorResolution = res.screen.colorResolution;
-  s.Background = res.screen.background;
-  s.AspectRatio = res.screen.aspect;
-  s.gColorTable = res.screen.globalTable ? TRUE : FALSE;
-  memcpy(s.version, res.screen.version, 4);
-  for (const gif::Frame &f : res.frames) {
-    GifElementInfo info{};
-    info.index = -1;
-    info.Bitmap = FrameBitmap(f);
-    if (!info.Bitmap) {
-      EbMutiFrameGifClose(g);
-      return nullptr;
-    }
-    info.left = f.left;
-    info.top = f.top;
-    info.width = f.width;
-    info.height = f.height;
-    info.disposalMethod = f.disposal;
-    info.userInputFlag = f.userInput;
-    info.trsFlag = f.transparentFlag;
-    info.delayTime = f.delay;
-    info.trsColorIndex = f.transparentIndex;
+  info.left = f.left;
+  info.top = f.top;
+  info.width = f.width;
+  info.height = f.height;
+  info.disposalMethod = f.disposal;
+  info.userInputFlag = f.userInput;
+  info.trsFlag = f.transparentFlag;
+  info.delayTime = f.delay;
+  info.trsColorIndex = f.transparentIndex;
+  c->frames.push_back(info);
+  c->hasControl.push_back(f.hasControl);
+  return true;
+}
+
+PGIFBITMAP Build(const gif::Screen &from, Collected &c) {
+  PGIFBITMAP g = c.outOfMemory ? nullptr : NewList();
+  if (!g) {
+    for (const GifElementInfo &info : c.frames) SDL_UnLoadBitmap(info.Bitmap);
+    return nullptr;
+  }
+  GIFSCREEN &s = g->screen;
+  s.Width = from.width;
+  s.Height = from.height;
+  for (int i = 0; i < 256; ++i) {
+    s.ColorMap[i][0] = from.colors[i].r;
+    s.ColorMap[i][1] = from.colors[i].g;
+    s.ColorMap[i][2] = from.colors[i].b;
+  }
+  s.BitPixel = from.bitPixel;
+  s.ColorResolution = from.colorResolution;
+  s.Background = from.background;
+  s.AspectRatio = from.aspect;
+  s.gColorTable = from.globalTable ? TRUE : FALSE;
+  memcpy(s.version, from.version, 4);
+  for (size_t i = 0; i < c.frames.size(); ++i) {
+    GifElementInfo &info = c.frames[i];
     if (!EbInsertGIFItem(g, &info)) {
-      SDL_UnLoadBitmap(info.Bitmap);
+      for (size_t k = i; k < c.frames.size(); ++k) SDL_UnLoadBitmap(c.frames[k].Bitmap);
       EbMutiFrameGifClose(g);
       return nullptr;
     }
-    if (f.hasControl && s.transparent == -1) {
-      s.transparent = f.transparentIndex;
-      s.delayTime = f.delay;
-      s.inputFlag = f.userInput ? 1 : 0;
-      s.disposal = f.disposal;
+    if (c.hasControl[i] && s.transparent == -1) {
+      s.transparent = info.trsColorIndex;
+      s.delayTime = info.delayTime;
+      s.inputFlag = info.userInputFlag ? 1 : 0;
+      s.disposal = info.disposalMethod;
     }
   }
   if (g->first) g->delaytime = g->first->ctrl.delayTime;
@@ -106,7 +125,8 @@ PGIFBITMAP FromDecoded(const gif::Result &res) {
 }
 
 PGIFBITMAP Load(const uint8_t *data, size_t len) {
-  const gif::Result res = gif::Decode(data, len);
+  Collected collected;
+  const gif::Result res = gif::Decode(data, len, gif::Limits(), Collect, &collected);
   switch (res.status) {
     case gif::Status::kNotGif:
       fputs("Err: File is not GIF \n", stderr);
@@ -124,7 +144,7 @@ PGIFBITMAP Load(const uint8_t *data, size_t len) {
       break;
   }
   for (const std::string &p : res.problems) fprintf(stderr, "%s\n", p.c_str());
-  return FromDecoded(res);
+  return Build(res.screen, collected);
 }
 
 }  // namespace
