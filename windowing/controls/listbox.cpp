@@ -70,7 +70,6 @@ void UpdateBars(HSDLWND hwnd, ListRecord *r) {
   const SDL_Rect a = ItemArea(hwnd, r);
   LISTBOXDATA &d = r->pub;
   if (r->vbar) {
-    SDL_SendMessage(r->vbar, SDL_SBM_SETLINESTEP, 0, static_cast<SDL_LPARAM>(std::max(1, d.itemHeight / 2)));
     SDL_SendMessage(r->vbar, SDL_SBM_SETRANGE, a.h, static_cast<SDL_LPARAM>((d.itemCount + 1) * d.itemHeight));
     SDL_SendMessage(r->vbar, SDL_SBM_SETPOS, 0, static_cast<SDL_LPARAM>(d.itemTop * d.itemHeight));
   }
@@ -80,10 +79,13 @@ void UpdateBars(HSDLWND hwnd, ListRecord *r) {
   }
 }
 
+// Item area, visible rows and the vertical bar's step (half an item).
 void Layout(HSDLWND hwnd, ListRecord *r) {
   const SDL_Rect a = ItemArea(hwnd, r);
   r->pub.itemWidth = a.w;
   r->pub.itemVisibles = a.h / r->pub.itemHeight;
+  if (r->vbar)
+    SDL_SendMessage(r->vbar, SDL_SBM_SETLINESTEP, 0, static_cast<SDL_LPARAM>(std::max(1, r->pub.itemHeight / 2)));
 }
 
 void Repaint(HSDLWND hwnd) { SDL_InvalidateRect(hwnd, nullptr, TRUE); }
