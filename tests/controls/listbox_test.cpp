@@ -13,6 +13,7 @@
 #include "tests/controls/control_fixture.h"
 #include "tests/support/font_root.h"
 #include "windowing/controls/sdl_listbox.h"
+#include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/sdl_font.h"
 
 namespace {
@@ -411,6 +412,44 @@ TEST_F(ListboxNoFontTest, ItemHeightStaysPositive) {
   SDL_SendMessage(w, SDL_MSG_KEY_DOWN, SDLK_PAGEDOWN, 0);
   RunUntilIdle();
   EXPECT_EQ(2, SDL_SendMessage(w, SDL_LB_GETCURSEL, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+class ListboxBarTest : public ListboxTest {};
+
+TEST_F(ListboxBarTest, VerticalBarFollowsTheListAndScrollsIt) {
+  HSDLWND w = List(SDL_WS_VSCROLL, 100);
+  const int h = static_cast<int>(Send(w, SDL_LB_SETITEMHEIGHT, 0, 30));
+  ASSERT_EQ(30, h) << "an even height: two bar steps make one item";
+  for (int i = 0; i < 30; ++i) Send(w, SDL_LB_ADDSTRING, 0, Str("bar" + std::to_string(i)));
+  HSDLWND bar = SDL_GetWindowByCtrlID(w, SDL_IDC_LB_VSCROLL);
+  ASSERT_NE(0u, bar);
+  const auto *info = static_cast<const ScrollBarInfo *>(SDL_GetWindowAdditionalData2(bar));
+  EXPECT_EQ(31 * h, info->contsize);
+  EXPECT_EQ(100, info->contpagesize);
+  EXPECT_EQ(h / 2, info->lineheight);
+  Send(w, SDL_LB_SETTOPINDEX, 10);
+  EXPECT_EQ(10 * h, info->pos) << "the bar shows the top item";
+  // The down arrow: one step of half an item; the list follows the bar.
+  HSDLWND down = SDL_GetWindowByCtrlID(bar, SDL_IDC_ARROW_SECOND);
+  ASSERT_NE(0u, down);
+  int x = 0, y = 0;
+  SDL_WindowToScreen(down, &x, &y);
+  for (int i = 0; i < 2; ++i) {
+    Send(down, SDL_MSG_MOUSE_LDOWN, Pos(x + 2, y + 2));
+    Send(down, SDL_MSG_MOUSE_LEFTUP, Pos(x + 2, y + 2));
+    RunUntilIdle();
+  }
+  EXPECT_EQ(11, Send(w, SDL_LB_GETTOPINDEX));
+  // Deleting until everything fits puts the top back to 0.
+  // 100 / 30: three rows show. With four items the top is at most 1.
+  while (Send(w, SDL_LB_GETCOUNT) > 4) Send(w, SDL_LB_DELETESTRING, 0);
+  EXPECT_EQ(1, Send(w, SDL_LB_GETTOPINDEX));
+  Send(w, SDL_LB_DELETESTRING, 0);
+  EXPECT_EQ(0, Send(w, SDL_LB_GETTOPINDEX));
 }
 
 }  // namespace
