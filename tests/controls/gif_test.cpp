@@ -732,3 +732,80 @@ TEST_F(PlayGifTest, DataThatIsNotAGifGivesAQuietControl) {
 }
 
 }  // namespace
+
+namespace {
+
+HSDLBITMAP Solid(int w, int h, Uint8 r, Uint8 g, Uint8 b) {
+  SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b));
+  return SDL_CreateBitmapFromSurface(s);
+}
+
+TEST_F(PlayGifTest, InsertedFramesAreStretchedIntoTheirRectangles) {
+  PLAYGIFDATA empty{0, 0, nullptr};
+  HSDLWND p = Make("playgif", "", SDL_GIFS_TAPSTEP, 7, 50, 50, 40, 40, &empty);
+  EXPECT_EQ(-1, FrameIndex(p));
+  GifElementInfo a{};
+  a.index = -1;
+  a.Bitmap = Solid(10, 10, 255, 0, 0);
+  a.width = a.height = 20;
+  GifElementInfo b{};
+  b.index = -1;
+  b.Bitmap = Solid(5, 5, 0, 0, 255);
+  b.left = b.top = 10;
+  b.width = b.height = 30;
+  b.disposalMethod = 2;
+  ASSERT_NE(0, SDL_SendMessage(p, SDL_GIFM_INSERTFRAME, 0, reinterpret_cast<SDL_LPARAM>(&a)));
+  ASSERT_NE(0, SDL_SendMessage(p, SDL_GIFM_INSERTFRAME, 0, reinterpret_cast<SDL_LPARAM>(&b)));
+  SDL_InvalidateRect(p, nullptr, TRUE);
+  RunUntilIdle();
+  const SDL_Color bk = SDL_GetWindowBKColor(p);
+  const Uint32 red = Map(255, 0, 0), blue = Map(0, 0, 255), back = Map(bk.r, bk.g, bk.b);
+  EXPECT_EQ(red, ScreenPixel(50, 50));
+  EXPECT_EQ(red, ScreenPixel(69, 69)) << "10 x 10 stretched to 20 x 20";
+  EXPECT_EQ(back, ScreenPixel(70, 70));
+  SDL_SendMessage(p, SDL_MSG_MOUSE_LCLICK, controltest::Pos(60, 60), 0);
+  EXPECT_EQ(1, FrameIndex(p));
+  EXPECT_EQ(red, ScreenPixel(55, 55)) << "kept under the second frame";
+  EXPECT_EQ(blue, ScreenPixel(60, 60));
+  EXPECT_EQ(blue, ScreenPixel(89, 89)) << "5 x 5 stretched to 30 x 30";
+  SDL_SendMessage(p, SDL_MSG_MOUSE_LCLICK, controltest::Pos(60, 60), 0);
+  EXPECT_EQ(0, FrameIndex(p));
+  EXPECT_EQ(back, ScreenPixel(85, 85)) << "the second frame disposed to the background";
+  EXPECT_EQ(red, ScreenPixel(60, 60));
+}
+
+TEST_F(PlayGifTest, KeptBackgroundShowsThroughTransparentPixels) {
+  // Something drawn under where the control comes.
+  RunUntilIdle();
+  SDL_Rect under{90, 90, 40, 40};
+  SDL_FillRect(SDL_GetScreenSurface(), &under, Map(10, 200, 30));
+  GifSpec spec;
+  spec.w = 20;
+  spec.h = 20;
+  spec.globalBits = 1;
+  FrameSpec f;
+  f.w = 20;
+  f.h = 20;
+  f.transparent = 0;
+  spec.frames = {f};
+  const std::vector<uint8_t> bytes = giftest::EncodeWithGiflib(spec);
+  const giftest::Oracle o = giftest::DecodeWithGiflib(bytes);
+  ASSERT_TRUE(o.ok);
+  HSDLWND p = MakePlayer(bytes, SDL_GIFS_KEEPBACKGROUND, 100, 100, 20, 20);
+  RunUntilIdle();
+  ASSERT_EQ(Map(10, 200, 30), ScreenPixel(95, 95));
+  int through = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const int v = o.frames[0].raster[static_cast<size_t>(y) * 20 + x];
+      const GifColorType &c = o.frames[0].table[static_cast<size_t>(v)];
+      const Uint32 want = v == 0 ? Map(10, 200, 30) : Map(c.Red, c.Green, c.Blue);
+      EXPECT_EQ(want, ScreenPixel(100 + x, 100 + y)) << x << "," << y;
+      through += v == 0;
+    }
+  EXPECT_GT(through, 0);
+  EXPECT_NE(0u, static_cast<PLAYGIFCTRLDATA *>(SDL_GetWindowAdditionalData2(p))->bkimage) << "background kept";
+}
+
+}  // namespace
