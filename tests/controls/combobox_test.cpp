@@ -108,6 +108,24 @@ TEST_F(ComboTest, ChoosingAnItemFillsTheEditAndCloses) {
   EXPECT_EQ((std::vector<int>{SDL_CBN_CLOSEUP2}), CodesFrom(kId));
 }
 
+TEST_F(ComboTest, FocusLeavingTheCombosPartsClosesTheDropDown) {
+  Start();
+  HSDLWND combo = Combo(SDL_CBS_DROPDOWNLIST, 10);
+  HSDLWND other = Make("ebedit", "", 0, 60, 200, 200, 80, 30);
+  PressButton(combo);
+  ASSERT_TRUE(SDL_GetWndVisible(Data(combo)->hlist));
+  SDL_SetFocus(Data(combo)->hedit);
+  RunUntilIdle();
+  EXPECT_TRUE(SDL_GetWndVisible(Data(combo)->hlist)) << "the combo's own edit";
+  controltest::Notes().clear();
+  SDL_SetFocus(Data(combo)->hlist);
+  RunUntilIdle();
+  SDL_SetFocus(other);
+  RunUntilIdle();
+  EXPECT_FALSE(SDL_GetWndVisible(Data(combo)->hlist));
+  EXPECT_EQ((std::vector<int>{SDL_CBN_CLOSEUP}), CodesFrom(kId));
+}
+
 TEST_F(ComboTest, TypingSelectsTheFirstMatchingItem) {
   Start();
   HSDLWND combo = Combo(SDL_CBS_DROPDOWNLIST, 10);

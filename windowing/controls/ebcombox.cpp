@@ -85,6 +85,13 @@ void Step(HSDLWND hwnd, EBCOMBOXDATA *r, int dir) {
   ToList(r, SDL_LB_SETCURSEL, static_cast<SDL_WPARAM>(i));
 }
 
+// Focus went elsewhere than the combo's own parts: the drop-down closes.
+// (Notifications arrive posted, so the focus has settled by now.)
+void CloseIfFocusLeft(HSDLWND hwnd, EBCOMBOXDATA *r) {
+  const HSDLWND now = SDL_GetFocus();
+  if (now != r->hedit && now != r->hbuttom && now != r->hlist) Close(hwnd, r, SDL_CBN_CLOSEUP);
+}
+
 void OnChildNotify(HSDLWND hwnd, EBCOMBOXDATA *r, SDL_WPARAM wp) {
   const int id = static_cast<int>((wp >> 16) & 0xFFFF), code = static_cast<int>(wp & 0xFFFF);
   if (id == SDL_IDC_CB_BUTTON && code == SDL_BN_PUSHED) {
@@ -92,6 +99,8 @@ void OnChildNotify(HSDLWND hwnd, EBCOMBOXDATA *r, SDL_WPARAM wp) {
     else Open(hwnd, r);
   } else if (id == SDL_IDC_CB_LIST && (code == SDL_LBN_DBLCLK || code == SDL_LBN_ENTER)) {
     Choose(hwnd, r);
+  } else if (id == SDL_IDC_CB_LIST && code == SDL_LBN_KILLFOCUS) {
+    CloseIfFocusLeft(hwnd, r);
   } else if (id == SDL_IDC_CB_LIST && code == SDL_LBN_SELCHANGE && !DropDown(r)) {
     Choose(hwnd, r);
   } else if (id == SDL_IDC_CB_EDIT) {
