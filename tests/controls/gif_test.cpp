@@ -265,6 +265,28 @@ const HostileCase kHostile[] = {
        return raw.b;
      },
      1, "too large"},
+    {"frame of 20000 x 2 (a row too long for a surface)",
+     [] {
+       giftest::RawGif raw;
+       OneGoodFrame(raw);
+       raw.b[6] = 0x20;  // screen 20000 wide
+       raw.b[7] = 0x4E;
+       raw.Descriptor(0, 0, 20000, 2);
+       raw.Raster(2, {{4, 3}, {1, 3}, {5, 3}});
+       raw.Trailer();
+       return raw.b;
+     },
+     -1, "too large"},
+    {"image of 20000 x 2 on a small screen",
+     [] {
+       giftest::RawGif raw;
+       OneGoodFrame(raw);
+       raw.Descriptor(0, 0, 20000, 2);
+       raw.Raster(2, {{4, 3}, {1, 3}, {5, 3}});
+       raw.Trailer();
+       return raw.b;
+     },
+     1, "too large"},
     {"screen of 65535 x 65535",
      [] {
        giftest::RawGif raw;

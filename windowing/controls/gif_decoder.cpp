@@ -189,7 +189,8 @@ Result Decode(const uint8_t *data, size_t len, const Limits &limits, FrameSink s
     if (!r.Has(static_cast<size_t>(s.bitPixel) * 3)) return res;
     ReadTable(r, s.bitPixel, s.colors);
   }
-  if (static_cast<uint64_t>(s.width) * static_cast<uint64_t>(s.height) > limits.maxFramePixels) {
+  if (static_cast<uint64_t>(s.width) * static_cast<uint64_t>(s.height) > limits.maxFramePixels ||
+      s.width > limits.maxSide || s.height > limits.maxSide) {
     res.status = Status::kTooLarge;
     return res;
   }
@@ -267,7 +268,7 @@ Result Decode(const uint8_t *data, size_t len, const Limits &limits, FrameSink s
     pending = Control{};
     if (w == 0 || h == 0) continue;  // no image data: no frame
     const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (pixels > limits.maxFramePixels) {
+    if (pixels > limits.maxFramePixels || w > limits.maxSide || h > limits.maxSide) {
       res.problems.push_back("load_gif: image too large, frame dropped");
       continue;
     }

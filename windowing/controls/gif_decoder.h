@@ -60,6 +60,9 @@ enum class Status {
 };
 
 struct Limits {
+  // Longest side of the screen or of an image: a row of a 32-bit surface
+  // must fit SDL's 16-bit pitch.
+  int maxSide = 16383;
   // Largest raster of one image (cut or not) and of the logical screen.
   size_t maxFramePixels = 4096u * 4096u;
   // Pixels kept over all frames together.

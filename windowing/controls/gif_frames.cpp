@@ -22,6 +22,10 @@ constexpr long kMaxFileBytes = 64L * 1024 * 1024;
 HSDLBITMAP FrameBitmap(const gif::Frame &f) {
   SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, f.width, f.height, 8, 0, 0, 0, 0);
   if (!s) return 0;
+  if (s->pitch < f.width) {  // a row longer than SDL's pitch can say
+    SDL_FreeSurface(s);
+    return 0;
+  }
   SDL_Color colors[256];
   for (int i = 0; i < 256; ++i) {
     colors[i].r = f.palette[i].r;
