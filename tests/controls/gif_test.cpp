@@ -831,3 +831,43 @@ TEST_F(PlayGifTest, KeptBackgroundShowsThroughTransparentPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayGifTest, CallerDisposalsRestoreTheBackgroundAndTheFirstFrame) {
+  PLAYGIFDATA empty{0, 0, nullptr};
+  HSDLWND p = Make("playgif", "", SDL_GIFS_TAPSTEP, 7, 0, 0, 30, 30, &empty);
+  struct Item {
+    int x, y, size, disposal;
+    Uint8 r, g, b;
+  };
+  const Item items[] = {{0, 0, 30, 0, 255, 0, 0}, {10, 10, 10, 5, 0, 0, 255}, {0, 0, 5, 4, 0, 255, 0},
+                        {25, 25, 5, 0, 255, 255, 255}};
+  for (const Item &it : items) {
+    GifElementInfo info{};
+    info.index = -1;
+    info.Bitmap = Solid(it.size, it.size, it.r, it.g, it.b);
+    info.left = it.x;
+    info.top = it.y;
+    info.disposalMethod = it.disposal;
+    ASSERT_NE(0, SDL_SendMessage(p, SDL_GIFM_INSERTFRAME, 0, reinterpret_cast<SDL_LPARAM>(&info)));
+  }
+  SDL_InvalidateRect(p, nullptr, TRUE);
+  RunUntilIdle();
+  const SDL_Color bk = SDL_GetWindowBKColor(p);
+  const Uint32 red = Map(255, 0, 0), blue = Map(0, 0, 255), green = Map(0, 255, 0), white = Map(255, 255, 255),
+               back = Map(bk.r, bk.g, bk.b);
+  auto tap = [&] { SDL_SendMessage(p, SDL_MSG_MOUSE_LCLICK, controltest::Pos(5, 5), 0); };
+  tap();
+  EXPECT_EQ(blue, ScreenPixel(15, 15));
+  EXPECT_EQ(red, ScreenPixel(2, 2));
+  tap();  // disposal 5: background under the frame, then the first frame
+  EXPECT_EQ(red, ScreenPixel(15, 15));
+  EXPECT_EQ(green, ScreenPixel(2, 2));
+  tap();  // disposal 4: the whole background
+  EXPECT_EQ(back, ScreenPixel(2, 2));
+  EXPECT_EQ(back, ScreenPixel(15, 15));
+  EXPECT_EQ(white, ScreenPixel(27, 27));
+}
+
+}  // namespace
