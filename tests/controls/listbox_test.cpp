@@ -453,3 +453,43 @@ TEST_F(ListboxBarTest, VerticalBarFollowsTheListAndScrollsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+class ListboxStripTest : public ListboxTest {};
+
+TEST_F(ListboxStripTest, CheckMarkCellsComeFromTheItemsStripWhereTheLevelPutsThem) {
+  // Cells 11 wide: checked red at 0, unchecked green at 11, third state blue at 22.
+  SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 33, 11, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  const Uint32 cells[3] = {SDL_MapRGB(s->format, 255, 0, 0), SDL_MapRGB(s->format, 0, 255, 0),
+                           SDL_MapRGB(s->format, 0, 0, 255)};
+  for (int c = 0; c < 3; ++c) {
+    SDL_Rect r{static_cast<Sint16>(11 * c), 0, 11, 11};
+    SDL_FillRect(s, &r, cells[c]);
+  }
+  HSDLBITMAP strip = SDL_CreateBitmapFromSurface(s);
+  HSDLWND w = List(SDL_LBS_CHECKBOX);
+  const int h = static_cast<int>(Send(w, SDL_LB_SETITEMHEIGHT, 0, 30));
+  for (int level = 0; level < 2; ++level) {
+    const std::string t = "strip" + std::to_string(level);
+    LISTBOXITEMINFO info{const_cast<char *>(t.c_str()), 0, static_cast<Uint16>(level), strip};
+    Send(w, SDL_LB_ADDSTRING, 0, reinterpret_cast<SDL_LPARAM>(&info));
+  }
+  struct Case {
+    int mark;
+    Uint32 want;
+  };
+  const Case cases[] = {{0, Map(0, 255, 0)}, {SDL_LBIF_CHECKED, Map(255, 0, 0)}, {SDL_LBIF_THIRDSTATE, Map(0, 0, 255)}};
+  for (const Case &c : cases) {
+    for (int level = 0; level < 2; ++level) Send(w, SDL_LB_SETCHECKMARK, static_cast<SDL_WPARAM>(level), c.mark);
+    RunUntilIdle();
+    for (int level = 0; level < 2; ++level) {
+      const int x = kX + level * SDL_LB_LEVELINDENT + 2 + 5, y = kY + level * h + h / 2;
+      EXPECT_EQ(c.want, ScreenPixel(x, y)) << "mark " << c.mark << " level " << level;
+    }
+  }
+  SDL_DestoryWindow(w);
+  SDL_UnLoadBitmap(strip);
+}
+
+}  // namespace
