@@ -30,6 +30,8 @@ panel_plain_lib(paho MQTTAsync.h paho-mqtt3as)
 panel_plain_lib(hpdf hpdf.h hpdf)
 panel_plain_lib(xlsxwriter xlsxwriter.h xlsxwriter)
 panel_plain_lib(zint zint.h zint)
+# giflib: the independent GIF decoder of the tests and benchmarks only.
+panel_plain_lib(gif gif_lib.h gif)
 
 find_package(GTest REQUIRED)
 if(PANEL_BUILD_BENCH)

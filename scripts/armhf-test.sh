@@ -75,7 +75,7 @@ dev=(
   libxml2-dev libicu-dev libsqlite3-dev libmodbus-dev libpaho-mqtt-dev libcjson-dev
   libhpdf-dev libxlsxwriter-dev libzint-dev duktape-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libgif-dev
 )
 # Run-time libraries of the cross compiler's output itself.
 runtime=(libc6 libstdc++6 libgcc-s1)

@@ -28,6 +28,7 @@ PACKAGES=(
   mosquitto mosquitto-clients mbpoll python3-pymodbus python3-openpyxl
   xvfb x11-utils libx11-dev  # the simulator's window, captured under a virtual X server
   qpdf zbar-tools libc-bin lintian
+  libgif-dev  # giflib: the GIF decoder the frame lists are compared with
 )
 
 missing=()

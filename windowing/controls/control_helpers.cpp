@@ -12,6 +12,8 @@
 #include "runtime/platform/seams.h"
 #include "windowing/controls/control_internal.h"
 #include "windowing/controls/sdl_edit.h"
+#include "windowing/controls/sdl_gif.h"
+#include "windowing/controls/sdl_listbox.h"
 #include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/text/charset.h"
 
@@ -48,12 +50,18 @@ const ControlClassDef kClasses[] = {
      "RegisterEBStaticControl failed\n"},
     {"ebscrollbar", EBScrollBarControlProc, [] { return SDL_MapARGBPixelColor(gSdlWindowElementColor[0]); },
      [] { return SysColor(16); }, "RegisterEBScrollControl failed\n"},
+    {"listbox", ListboxControlProc, [] { return SysColor(15); },
+     [] { return SDL_MapARGBPixelColor(gSdlWindowElementColor[24]); }, "RegisterListboxControl failed\n"},
+    {"ebcombox", EBComboxControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
+     "RegisterEBComboxControl failed\n"},
     {"ebcheckbox", EBCheckBoxControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
      "RegisterEBCheckBoxControl failed\n"},
     {"ebprogressbar", EBProgressBarControlProc, [] { return SysColor(15); },
      [] { return SDL_MapARGBPixelColor(0x35D538); } /* (53, 213, 56) */, "RegisterEBProgressBarControl failed\n"},
     {"textedit", TextEditControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
      "RegisterTextEditControl failed\n"},
+    {"playgif", PlayGifControlProc, [] { return SysColor(8); }, [] { return SysColor(8); },
+     "RegisterPlayGifControl failed\n"},
 };
 constexpr int kClassCount = sizeof kClasses / sizeof kClasses[0];
 
