@@ -12,6 +12,7 @@
 #include "runtime/platform/seams.h"
 #include "windowing/controls/control_internal.h"
 #include "windowing/controls/sdl_edit.h"
+#include "windowing/controls/sdl_ime.h"
 #include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/text/charset.h"
 
@@ -54,6 +55,10 @@ const ControlClassDef kClasses[] = {
      [] { return SDL_MapARGBPixelColor(0x35D538); } /* (53, 213, 56) */, "RegisterEBProgressBarControl failed\n"},
     {"textedit", TextEditControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
      "RegisterTextEditControl failed\n"},
+    {SDL_IMECTRL_CLASS, EBImeControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
+     "RegisterIMEControl failed\n"},
+    {SDL_SOFTKEYBOARD_CLASS, SoftKeyBoardProc, [] { return SysColor(15); }, [] { return SysColor(16); },
+     "RegisterSoftKeyboard failed\n"},
 };
 constexpr int kClassCount = sizeof kClasses / sizeof kClasses[0];
 
