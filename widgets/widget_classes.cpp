@@ -9,6 +9,7 @@
 
 #include "runtime/widget_notify.h"
 #include "widgets/bit_widgets.h"
+#include "widgets/input/hmi_input.h"
 #include "widgets/widget_framework.h"
 #include "widgets/window_link.h"
 #include "windowing/sdl_msgqueue.h"
@@ -29,6 +30,8 @@ const WidgetClassRow kWidgetClasses[] = {
     {HMI_MULTSWITCH_CLASS, RegisterHmiMultSwitchControl, HmiMultSwitchControlCleanup},
     {HMI_BUTTON_CLASS, RegisterHmiButtonControl, HmiButtonControlCleanup},
     {HMI_SLIDER_CLASS, RegisterHmiSlideSwitchControl, HmiSlideSwitchControlCleanup},
+    {HMI_INPUTNUM_CLASS, RegisterHmiInputNumControl, HmiInputNumControlCleanup},
+    {HMI_INPUTABC_CLASS, RegisterHmiInputAbcControl, HmiInputAbcControlCleanup},
     {nullptr, nullptr, nullptr},  // end of table
 };
 

@@ -1,0 +1,46 @@
+// What the numeric and text inputs share (internal): class names, timers,
+// the frame ("draw" image or fill and border), aligned text, the caret
+// line, caret movement by whole UTF-8 characters and the edit keys.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "hostif/host_page_engine.h"
+#include "runtime/registers.h"
+#include "windowing/sdl_dc.h"
+#include "windowing/sdl_window.h"
+
+#define HMI_INPUTNUM_CLASS "hmiinputnum"
+#define HMI_INPUTABC_CLASS "hmiinputabc"
+#define HMI_INPUT_TIMER_CARET 4097
+#define HMI_INPUT_TIMER_BLINK 4098
+#define HMI_INPUT_CARET_MS 420
+#define HMI_INPUT_WANTKEY 7
+#define HMI_INPUT_NOTIFY_FOCUS 0x100
+#define HMI_INPUT_NOTIFY_BLUR 0x200
+#define HMI_INPUT_TEXT_MARGIN 12
+
+namespace hmiinput {
+
+struct Frame {
+  int draw = 0;             // 1-11: built-in image 90 + draw
+  int bwidth = 1;           // border width
+  uint32_t border = 0;      // 0xRRGGBB, 0 none
+  uint32_t fill = 0;        // 0xRRGGBB, 0 the parent's background
+};
+
+void ReadFrame(HtmlElement *element, Frame *frame);
+// A 0xRRGGBB colour as a pixel of the DC's surface.
+Uint32 Pixel(HSDLDC hdc, uint32_t rgb);
+void FillRect(HSDLDC hdc, const SDL_Rect &rc, uint32_t rgb);
+void DrawFrame(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, const Frame &frame);
+// Text in the client rectangle: align 0 left (+12), 2 right (-12), other
+// centred; centred vertically. The caret, when caretByte >= 0, is a 2-pixel
+// line before that byte. Returns the text's left x.
+int DrawInputText(HSDLWND hwnd, HSDLDC hdc, const char *text, uint32_t rgb, int align, int caretByte);
+// Start of the character before / after byte pos of text.
+int PrevChar(const char *text, int pos);
+int NextChar(const char *text, int pos);
+
+}  // namespace hmiinput
