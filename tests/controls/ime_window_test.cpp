@@ -11,6 +11,8 @@
 
 #include "tests/controls/control_fixture.h"
 #include "windowing/controls/sdl_ime.h"
+#include "windowing/controls/sdl_scrollbar.h"
+#include "windowing/sdl_region.h"
 #include "windowing/sdl_msgqueue.h"
 
 namespace {
@@ -163,6 +165,88 @@ TEST_F(ImeWindowTest, SoftKeyboardShiftLatchesForOneKey) {
   EXPECT_EQ(expect, Events());
   EXPECT_EQ(0, SDL_SendMessage(kb, SDL_MSG_WANTKEY, 0, 0));
   RunUntilIdle();
+}
+
+// A stand-in for the GIF icon control: answers the frame-index message with
+// a frame the test sets, so the bar's icon handling can be driven alone.
+int gIconFrame = 0;
+SDL_LRESULT StubGifProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+  if (msgid == 0xF0F6) return gIconFrame;
+  return SDL_DefaultControlProc(hwnd, msgid, wp, lp);
+}
+
+TEST_F(ImeWindowTest, StatusBarIconsSwitchModesAndKeysReachTheTarget) {
+  SDLWNDCLASS gif{};
+  gif.spClassName = "playgif";
+  gif.proc = StubGifProc;
+  SDL_UnRegisterWindow("playgif");  // the stub stands in for the real class
+  ASSERT_EQ(1, SDL_RegisterWindowClass(&gif));
+  HSDLWND target = Make("imetarget", "", 0, 1, 10, 10, 100, 30);
+  HSDLWND bar = Make(SDL_STATUSBAR_CLASS, "", 0, 2, 0, 200, 480, 20);
+  SDL_SetActiveWindow(target);
+  SDL_SendMessage(bar, SDL_MSG_IME_SETTARGET, target, 0);
+  auto tapIcon = [&](int id, int frame) {
+    gIconFrame = frame;
+    SDL_SendMessage(bar, SDL_MSG_NOTIFY, (static_cast<SDL_WPARAM>(id) << 16) | 3, 0);
+  };
+  ASSERT_NE(0u, SDL_GetWindowByCtrlID(bar, 1004)) << "prompt";
+  ASSERT_NE(0u, SDL_GetWindowByCtrlID(bar, 1005)) << "progress bar";
+  ASSERT_NE(0u, SDL_GetWindowByCtrlID(bar, 1001)) << "method icon";
+
+  // Closed: characters pass straight to the target.
+  Chars(bar, "a");
+  EXPECT_EQ("a", CharBytes());
+
+  // Method icon on: the bar becomes the input-method window; keys typed on
+  // the keyboard reach it and 工 is committed on the fourth key.
+  Events().clear();
+  tapIcon(1001, 1);
+  EXPECT_EQ(bar, gh_ImeInputWindow);
+  for (char c : std::string("aaaa")) SDL_SendKeyMessage(SDL_MSG_KEY_DOWN, static_cast<unsigned char>(c), 0);
+  EXPECT_EQ("\xB9\xA4", CharBytes());
+
+  // Left Ctrl + left Shift switches to the spelling table.
+  Events().clear();
+  SDL_SendMessage(bar, SDL_MSG_KEY_UP, SDL_KEY_LSHIFT, 0x0040);
+  Chars(bar, "zhongguo ");
+  EXPECT_EQ("\xD6\xD0\xB9\xFA", CharBytes());
+
+  // Punctuation icon on: '(' twice gives the opening and closing marks.
+  Events().clear();
+  tapIcon(1003, 1);
+  Chars(bar, "((");
+  EXPECT_EQ("\xA3\xA8\xA3\xA9", CharBytes());
+  // Return and arrows go to the target as keys, unchanged.
+  Events().clear();
+  SDL_SendMessage(bar, SDL_MSG_KEY_DOWN, 13, 0);
+  SDL_SendMessage(bar, SDL_MSG_KEY_DOWN, 'a', 0);
+  SDL_SendMessage(bar, SDL_MSG_KEY_DOWN, 300, 0);
+  EXPECT_EQ((std::vector<KeyEvent>{{SDL_MSG_KEY_DOWN, 13, 0}, {SDL_MSG_KEY_DOWN, 300, 0}}), Events());
+
+  // Soft keyboard icon shows and hides the keyboard; progress messages reach the bar.
+  // The keyboard floats at (216, -156) from the bar: the face of key "q"
+  // (38, 30 in the keyboard, drawn without the pictures) on the screen.
+  const int qx = 216 + 38 + 22, qy = 200 - 156 + 30 + 25;
+  RunUntilIdle();
+  const int topmost = gZWindowNum;
+  tapIcon(1007, 1);
+  RunUntilIdle();
+  EXPECT_EQ(Map(0xF0, 0xF0, 0xF0), ScreenPixel(qx, qy)) << "keyboard shown";
+  EXPECT_EQ(topmost + 1, gZWindowNum) << "a topmost window while shown";
+  tapIcon(1007, 0);
+  RunUntilIdle();
+  EXPECT_EQ(topmost, gZWindowNum) << "keyboard hidden";
+  SDL_SendMessage(bar, SDL_PBM_SETRANGE, 0, 100);
+  SDL_SendMessage(bar, SDL_PBM_SETPOS, 40, 0);
+  EXPECT_EQ(40, SDL_SendMessage(bar, SDL_PBM_GETPOS, 0, 0));
+
+  // Method icon off: unregistered again.
+  tapIcon(1001, 0);
+  EXPECT_EQ(0u, gh_ImeInputWindow);
+  RunUntilIdle();
+  SDL_DestoryWindow(bar);
+  RunUntilIdle();
+  SDL_UnRegisterWindow("playgif");
 }
 
 }  // namespace

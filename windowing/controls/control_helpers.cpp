@@ -57,6 +57,8 @@ const ControlClassDef kClasses[] = {
      "RegisterTextEditControl failed\n"},
     {SDL_IMECTRL_CLASS, EBImeControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
      "RegisterIMEControl failed\n"},
+    {SDL_STATUSBAR_CLASS, StatusBarProc, [] { return SysColor(15); }, [] { return SysColor(16); },
+     "RegisterStatusBar failed\n"},
     {SDL_SOFTKEYBOARD_CLASS, SoftKeyBoardProc, [] { return SysColor(15); }, [] { return SysColor(16); },
      "RegisterSoftKeyboard failed\n"},
 };

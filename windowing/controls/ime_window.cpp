@@ -13,7 +13,7 @@
 #include "runtime/platform/seams.h"
 #include "windowing/controls/control_internal.h"
 #include "windowing/controls/control_pixel.h"
-#include "windowing/controls/ime_engine.h"
+#include "windowing/controls/ime_target.h"
 #include "windowing/controls/sdl_ime.h"
 #include "windowing/sdl_msgqueue.h"
 
@@ -21,28 +21,14 @@ namespace {
 
 HSDLWND sg_hTargetWnd = 0;
 
-class TargetOutput : public fenestra::ime::ImeOutput {
- public:
-  void WriteMsg(const char *bytes, size_t len, bool doubleByte) override {
-    __mg_ime_writemsg(bytes, static_cast<int>(len), 0, doubleByte ? 1 : 0);
-  }
-  void OutChar(unsigned char c) override { __mg_ime_outchar(c, 0); }
-};
-
 struct IMECTRLDATA {
-  TargetOutput output;
+  fenestra::ime::TargetOutput output;
   fenestra::ime::HzEngine engine{&output};
   int method = SDL_IME_WUBI;
 };
 
 IMECTRLDATA *Rec(HSDLWND hwnd) { return static_cast<IMECTRLDATA *>(SDL_GetWindowAdditionalData2(hwnd)); }
 
-std::shared_ptr<const fenestra::ime::HzTable> LoadTable(const char *fixedPath) {
-  std::string err;
-  auto t = fenestra::ime::LoadHzTable(panel::RootedPath(fixedPath), &err);
-  if (!t) fprintf(stderr, "\nWarning: input method table %s not loaded: %s\n", fixedPath, err.c_str());
-  return t;
-}
 
 void SetMethod(HSDLWND hwnd, IMECTRLDATA *rec, int method) {
   rec->method = method;
@@ -51,7 +37,8 @@ void SetMethod(HSDLWND hwnd, IMECTRLDATA *rec, int method) {
     rec->engine.ClearComposition();
   } else {
     rec->engine.hanzi = true;
-    rec->engine.SetTable(LoadTable(method == SDL_IME_PINYIN ? SDL_IME_PINYIN_TABLE : SDL_IME_WUBI_TABLE));
+    rec->engine.SetTable(
+        fenestra::ime::LoadRootedTable(method == SDL_IME_PINYIN ? SDL_IME_PINYIN_TABLE : SDL_IME_WUBI_TABLE));
   }
   SDL_InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -72,6 +59,17 @@ int OnPaint(HSDLWND hwnd, IMECTRLDATA *rec) {
 }
 
 }  // namespace
+
+namespace fenestra::ime {
+std::shared_ptr<const HzTable> LoadRootedTable(const char *path) {
+  std::string err;
+  // Absolute paths lie under the root, like every fixed path.
+  auto t = LoadHzTable(path && path[0] == '/' ? panel::RootedPath(path) : std::string(path ? path : ""), &err);
+  if (!t) fprintf(stderr, "\nWarning: input method table %s not loaded: %s\n", path ? path : "(none)", err.c_str());
+  return t;
+}
+void SetTarget(HSDLWND target) { sg_hTargetWnd = target; }
+}  // namespace fenestra::ime
 
 PANEL_EXTERN_C PANEL_API HSDLWND SDL_GetIMETarget(void) { return sg_hTargetWnd; }
 
@@ -127,7 +125,7 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT EBImeControlProc(HSDLWND hwnd, int msgid, S
     case SDL_MSG_WANTKEY:
       return 0;
     case SDL_MSG_IME_SETTARGET:
-      if (static_cast<HSDLWND>(wp) != hwnd) sg_hTargetWnd = static_cast<HSDLWND>(wp);
+      if (static_cast<HSDLWND>(wp) != hwnd) fenestra::ime::SetTarget(static_cast<HSDLWND>(wp));
       return 0;
     case SDL_MSG_IME_SETMETHOD:
       if (wp <= SDL_IME_ENGLISH) SetMethod(hwnd, rec, static_cast<int>(wp));

@@ -1,6 +1,6 @@
-// The Chinese input method: the "ebimectrl" prompt window that hosts the
-// table-driven engine, the "KeyBoard" soft keyboard, and the helpers that
-// send composed text to the target window.
+// The Chinese input method: the "ebimectrl" prompt window and the
+// "StatusBar" bar that host the table-driven engine, the "KeyBoard" soft
+// keyboard, and the helpers that send composed text to the target window.
 //
 // Composed text reaches the target as SDL_MSG_CHAR messages carrying two-byte
 // GB codes (first byte in the low byte); the edit controls turn them into
@@ -13,12 +13,17 @@ PANEL_BEGIN_DECLS
 
 #define SDL_IMECTRL_CLASS "ebimectrl"
 #define SDL_SOFTKEYBOARD_CLASS "KeyBoard"
+#define SDL_STATUSBAR_CLASS "StatusBar"
 
 /* Messages of the input-method windows (SDL_MSG_IME_SETTARGET is 100). */
 #define SDL_MSG_IME_SETMETHOD 101 /* wp: SDL_IME_WUBI, SDL_IME_PINYIN, SDL_IME_ENGLISH */
 #define SDL_IME_WUBI 0
 #define SDL_IME_PINYIN 1
 #define SDL_IME_ENGLISH 2
+/* "StatusBar": lp the prompt text; lp 1 shows, else hides the progress bar.
+ * The progress bar messages (SDL_PBM_*) sent to the bar reach its bar. */
+#define SDL_STATUSBAR_SETPROMPT 0xF222
+#define SDL_STATUSBAR_SHOWPROGRESS 0xF224
 
 /* Installed tables and pictures (under PANEL_ROOT). */
 #define SDL_IME_WUBI_TABLE "/usr/share/VID_AR/ime/wubi.tab"
@@ -60,6 +65,7 @@ PANEL_API int __mg_ime_outchar(unsigned char c, SDL_LPARAM lParam);
 PANEL_API HSDLWND SDL_GetIMETarget(void);
 
 PANEL_API SDL_LRESULT EBImeControlProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
+PANEL_API SDL_LRESULT StatusBarProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 PANEL_API SDL_LRESULT SoftKeyBoardProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp);
 
 PANEL_END_DECLS
