@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "widgets/input/num_entry.h"
 #include "widgets/input/soft_keypad.h"
 #include "widgets/value_convert.h"
+#include "windowing/controls/sdl_controls.h"
 #include "windowing/sdl_msgqueue.h"
 
 using namespace widgettest;
@@ -123,6 +126,13 @@ const char *kKeyboardXml = R"(<?xml version="1.0"?>
   <key2 x="30" y="0" width="30" height="30" code="301"/>
  </kb03>
  <kb04 num="0" width="10" height="10"/>
+ <kb05 num="5" width="200" height="60" hzinput="1" hzswkey="9" hzrc="0,30,200,30">
+  <key1 x="0" y="0" width="40" height="30" code="9"/>
+  <key2 x="40" y="0" width="40" height="30" code="122"/>
+  <key3 x="80" y="0" width="40" height="30" code="103"/>
+  <key4 x="120" y="0" width="40" height="30" code="49"/>
+  <key5 x="160" y="0" width="40" height="30" code="13"/>
+ </kb05>
 </keyboards>)";
 
 class KeypadLayouts : public ::testing::Test {
@@ -400,6 +410,73 @@ TEST_F(InputWidgets, TextInputWritesTextAndItsTerminator) {
     SDL_DestoryWindow(w);
     RunUntilIdle();
   }
+}
+
+TEST_F(InputWidgets, WarningColoursAndBlinking) {
+  const HmiAddress reg = HmiMakeAddress(0, LOCAL_4X_U16, 320);
+  WidgetDef d;
+  d.regAddr = reg;
+  d.hasFont = true;
+  d.font = Font(18);
+  d.textColor = 0xFFFFFF;
+  d.params = {{"min_max_plc", "10,100"}, {"min_max_color", "FFFFFF00,FFFF0000"}, {"blink", "50"},
+              {"bfcolor", "000000,000080"}};
+  HSDLWND w = Make(HMI_INPUTNUM_CLASS, d, 10, 10, 120, 40);
+  const SDL_Rect area{11, 11, 118, 38};
+  auto shows = [&](uint32_t rgb) { return CountColor(area, rgb) > 0; };
+  SetRegisterIntValue(reg, -1, 50);
+  SDL_InvalidateRect(w, nullptr, 1);
+  RunUntilIdle();
+  EXPECT_TRUE(shows(0xFFFFFF)) << "inside the range: the element's colour";
+  SetRegisterIntValue(reg, -1, 150);
+  SDL_InvalidateRect(w, nullptr, 1);
+  RunUntilIdle();
+  EXPECT_TRUE(shows(0xFF0000)) << "above: the second warning colour";
+  SDL_SendMessage(w, SDL_MSG_TIMER, HMI_INPUT_TIMER_BLINK, 0);
+  RunUntilIdle();
+  EXPECT_FALSE(shows(0xFF0000)) << "blink phase off";
+  SDL_SendMessage(w, SDL_MSG_TIMER, HMI_INPUT_TIMER_BLINK, 0);
+  RunUntilIdle();
+  EXPECT_TRUE(shows(0xFF0000)) << "blink phase on";
+  SetRegisterIntValue(reg, -1, 5);
+  SDL_InvalidateRect(w, nullptr, 1);
+  RunUntilIdle();
+  EXPECT_TRUE(shows(0xFFFF00)) << "below: the first warning colour";
+  EXPECT_EQ(0x000080u, Pixel(12, 12)) << "fill colour";
+}
+
+TEST_F(InputWidgets, PinyinKeypadComposesIntoTheTextInput) {
+  // The spelling table installed under the root, where the prompt window loads it.
+  const std::string dir = std::string(getenv("PANEL_BUILD_DIR")) + "/share/VID_AR/ime/";
+  for (const char *f : {"wubi.tab", "pinyin.tab", "pinyin.tab.phr", "pinyin.tab.lx"}) {
+    std::ifstream in(dir + f, std::ios::binary);
+    root_.WriteFile(std::string("/usr/share/VID_AR/ime/") + f, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  // The host registers the standard controls, the prompt window among them.
+  ASSERT_GE(InitEbControl(), 1);
+  uint8_t zero[16] = {0};
+  SetRegisterValue(kString, 16, zero, sizeof zero);
+  WidgetDef d;
+  d.regAddr = kString;
+  d.params = {{"enable", "1"}, {"maxchars", "10"}, {"kbid", "4"}};
+  HSDLWND w = Make(HMI_INPUTABC_CLASS, d, 10, 10, 200, 30);
+  Tap(40, 20);
+  ASSERT_NE(0u, HMIGetSoftKeypad());
+  SDL_RECT sr{};
+  GetWindowScreenRect(HMIGetSoftKeypad(), &sr);
+  auto key = [&](int i) { Tap(sr.left + 40 * i + 20, sr.top + 15); };
+  key(0);  // the switch key: shape codes -> spelling
+  key(1);  // z
+  key(2);  // g
+  key(3);  // 1: 中国
+  key(4);  // Enter
+  uint8_t raw[8] = {0};
+  GetRegisterValue(kString, 7, raw, sizeof raw);
+  EXPECT_EQ("E4B8ADE59BBD00", Hex(raw, 7)) << "中国 in UTF-8 and its zero";
+  EXPECT_EQ(0u, HMIGetSoftKeypad());
+  SDL_DestoryWindow(w);
+  RunUntilIdle();
+  EbControlCleanUp();
 }
 
 }  // namespace

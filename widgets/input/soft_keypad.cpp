@@ -150,6 +150,9 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT EBKeyBoardProc(HSDLWND hwnd, int msgid, SDL
                     static_cast<Uint16>(kb->hzrc[2] > 0 ? kb->hzrc[2] : 0),
                     static_cast<Uint16>(kb->hzrc[3] > 0 ? kb->hzrc[3] : 0)};
         g_keypad.ime = SDL_CreateControl(SDL_IMECTRL_CLASS, "", SDL_WS_VISIBLE, 0, hwnd, kImeId, &rc, nullptr);
+        if (!g_keypad.ime)
+          fprintf(stderr, "\nWarning: soft keypad: no \"%s\" window (standard controls not registered?); "
+                          "keys go to the widget unconverted\n", SDL_IMECTRL_CLASS);
         if (g_keypad.ime) SDL_SendMessage(g_keypad.ime, SDL_MSG_IME_SETTARGET, g_keypad.owner, 0);
       }
       return 0;
