@@ -412,6 +412,25 @@ TEST_F(InputWidgets, TextInputWritesTextAndItsTerminator) {
   }
 }
 
+TEST_F(InputWidgets, DirectKeyboardEntrySurvivesRepaints) {
+  uint8_t ff[8];
+  memset(ff, 0xFF, sizeof ff);
+  SetRegisterValue(kString, 8, ff, sizeof ff);
+  WidgetDef d;
+  d.regAddr = kString;
+  d.params = {{"enable", "2"}, {"maxchars", "6"}};
+  HSDLWND w = Make(HMI_INPUTABC_CLASS, d);
+  Chars(w, "x");
+  SDL_InvalidateRect(w, nullptr, 1);
+  RunUntilIdle();
+  Chars(w, "y\x08z\r");
+  uint8_t raw[8] = {0};
+  GetRegisterValue(kString, 4, raw, sizeof raw);
+  EXPECT_EQ("787A00FF", Hex(raw, 4));
+  SDL_DestoryWindow(w);
+  RunUntilIdle();
+}
+
 TEST_F(InputWidgets, WarningColoursAndBlinking) {
   const HmiAddress reg = HmiMakeAddress(0, LOCAL_4X_U16, 320);
   WidgetDef d;

@@ -3,6 +3,9 @@
 // (enable 2); multi-line widgets only display.
 //
 // Owns the per-window record and its buffer of "maxchars" + 1 bytes.
+// Direct keyboard entry (enable 2) edits from its first key to Enter or
+// Escape, so a repaint in between does not read the register over the text
+// being typed.
 // Characters are inserted whole (UTF-8) and only while the text stays
 // within "maxchars" bytes, so the buffer always holds a terminated text.
 #include <algorithm>
@@ -133,7 +136,15 @@ void OnChar(HSDLWND hwnd, InputAbcRecord *r, SDL_WPARAM wp) {
   if (r->nline) return;
   const bool typing = (r->enable == 1 && r->editing) || r->enable == 2;
   char *b = r->buf.data();
+  if (r->enable == 2 && !r->editing && wp != HMI_KEY_ESCAPE) {
+    // Direct entry starts with the first key: from then on paints show what
+    // is typed instead of reading the register over it.
+    b[0] = 0;
+    r->caret = 0;
+    r->editing = true;
+  }
   const int len = Len(r);
+  if (r->caret > len) r->caret = len;
   switch (wp) {
     case HMI_KEY_ESCAPE:
       EndEdit(hwnd, r);

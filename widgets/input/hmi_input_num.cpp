@@ -257,7 +257,8 @@ void ShowCaret(HSDLWND hwnd, InputNumRecord *r) {
 }
 
 void OnChar(HSDLWND hwnd, InputNumRecord *r, SDL_WPARAM wp) {
-  const int len = static_cast<int>(strlen(r->buf));
+  const int len = static_cast<int>(strnlen(r->buf, sizeof r->buf - 1));
+  if (r->caret > len) r->caret = len;
   switch (wp) {
     case HMI_KEY_ESCAPE:
       EndEdit(hwnd, r, true);
