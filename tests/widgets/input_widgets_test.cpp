@@ -412,6 +412,27 @@ TEST_F(InputWidgets, TextInputWritesTextAndItsTerminator) {
   }
 }
 
+TEST_F(InputWidgets, CaretGoesUnderTheTouch) {
+  struct Case {
+    int tapX;
+    int32_t expect;
+  } cases[] = {{11, 91234}, {190, 12349}};
+  for (const Case &c : cases) {
+    SetRegisterIntValue(kI32, -1, 1234);
+    WidgetDef d;
+    d.regAddr = kI32;
+    d.hasFont = true;
+    d.font = Font(18);
+    d.params = {{"enable", "1"}, {"num_format", "5,0"}, {"text_align", "0"}};
+    HSDLWND w = Make(HMI_INPUTNUM_CLASS, d, 10, 10, 200, 30);
+    Tap(10 + c.tapX, 25);  // the text starts 12 pixels in
+    Chars(w, "9\r");
+    EXPECT_EQ(c.expect, static_cast<int32_t>(GetRegisterIntValue(kI32, -1))) << c.tapX;
+    SDL_DestoryWindow(w);
+    RunUntilIdle();
+  }
+}
+
 TEST_F(InputWidgets, DirectKeyboardEntrySurvivesRepaints) {
   uint8_t ff[8];
   memset(ff, 0xFF, sizeof ff);

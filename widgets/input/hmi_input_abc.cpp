@@ -62,6 +62,18 @@ void Destroy(HSDLWND hwnd, void *record) {
   delete static_cast<InputAbcRecord *>(record);
 }
 
+// A password shows one "*" per character; offsets map between the two.
+int CharCount(const char *text, int bytes) {
+  int n = 0;
+  for (int i = 0; i < bytes && text[i]; i = hmiinput::NextChar(text, i)) ++n;
+  return n;
+}
+int ByteOfChar(const char *text, int chars) {
+  int i = 0;
+  for (int k = 0; k < chars && text[i]; ++k) i = hmiinput::NextChar(text, i);
+  return i;
+}
+
 bool Disabled(const InputAbcRecord *r) { return r->disAddr && GetRegisterIntValue(r->disAddr, r->disBit) != 0; }
 int Len(const InputAbcRecord *r) { return static_cast<int>(strnlen(r->buf.data(), r->buf.size())); }
 
@@ -77,7 +89,11 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *e, void *record) {
   }
   hmiinput::DrawFrame(hwnd, hdc, e, r->frame);
   std::string text(r->buf.data());
-  if (r->passwd) text.assign(text.size(), '*');
+  int caret = r->editing && r->caretShown ? r->caret : -1;
+  if (r->passwd) {
+    if (caret >= 0) caret = CharCount(r->buf.data(), caret);
+    text.assign(static_cast<size_t>(CharCount(r->buf.data(), Len(r))), '*');
+  }
   const uint32_t colour = HtmlElementTextColor(e, 0) & 0xFFFFFF;
   if (r->nline) {
     // Lines break at the widget's width.
@@ -94,8 +110,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *e, void *record) {
       SDL_DeleteFont(font);
     }
   } else {
-    hmiinput::DrawInputText(hwnd, hdc, text.c_str(), colour, r->textAlign,
-                            r->editing && r->caretShown ? r->caret : -1);
+    hmiinput::DrawInputText(hwnd, hdc, text.c_str(), colour, r->textAlign, caret);
   }
   if (r->enable == 2 && !r->editing) r->buf[0] = 0;
   DrawDisableIcon(hwnd, hdc, r->disAddr, r->disBit, nullptr, 0);
@@ -192,9 +207,14 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, v
     case SDL_MSG_MOUSE_LDOWN: {
       HtmlElement *e = HmiWidgetElement(hwnd);
       if (r->enable != 1 || r->nline || r->hide || Disabled(r) || !getWidgetSafeGroup(e, hwnd)) return 0;
-      if (!r->editing) {
-        r->editing = true;
-        r->caret = Len(r);
+      r->editing = true;
+      int x = static_cast<int>((wp >> 16) & 0xFFFF), y = static_cast<int>(wp & 0xFFFF);
+      SDL_ScreenToWindow(hwnd, &x, &y);
+      if (r->passwd) {
+        const std::string shown(static_cast<size_t>(CharCount(r->buf.data(), Len(r))), '*');
+        r->caret = ByteOfChar(r->buf.data(), hmiinput::CaretFromX(hwnd, shown.c_str(), r->textAlign, x));
+      } else {
+        r->caret = hmiinput::CaretFromX(hwnd, r->buf.data(), r->textAlign, x);
       }
       const int kbid = getWidgetParamString(e, "kbid") ? getWidgetIntParamValue(e, "kbid") : 0;
       HMIDisplaySoftKeypad(hwnd, kbid, r->keyboardAlign);

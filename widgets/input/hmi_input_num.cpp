@@ -233,7 +233,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *e, void *record) {
   DrawDisableIcon(hwnd, hdc, r->disAddr, r->disBit, nullptr, 0);
 }
 
-void StartEdit(HSDLWND hwnd, InputNumRecord *r) {
+void StartEdit(HSDLWND hwnd, InputNumRecord *r, SDL_WPARAM pos) {
   HtmlElement *e = HmiWidgetElement(hwnd);
   if (r->enable < 1 || Disabled(r) || !getWidgetSafeGroup(e, hwnd)) return;
   if (!r->editing) {
@@ -242,9 +242,13 @@ void StartEdit(HSDLWND hwnd, InputNumRecord *r) {
     if (r->ratio != HMI_RATIO_SCRIPT) HmiNumFormatValue(&r->fmt, Shown(r, ReadValue(r)), text, sizeof text);
     if (strchr(text, '*') || HmiNumEntryParse(&r->fmt, text) == 0) text[0] = 0;
     snprintf(r->buf, sizeof r->buf, "%s", text);
-    r->caret = static_cast<int>(strlen(r->buf));
     r->editing = true;
   }
+  // The caret goes to the character under the touch (passwords: one "*" each).
+  int x = static_cast<int>((pos >> 16) & 0xFFFF), y = static_cast<int>(pos & 0xFFFF);
+  SDL_ScreenToWindow(hwnd, &x, &y);
+  const std::string shown = r->passwd ? std::string(strlen(r->buf), '*') : std::string(r->buf);
+  r->caret = hmiinput::CaretFromX(hwnd, shown.c_str(), r->textAlign, x);
   HMIDisplaySoftKeypad(hwnd, r->kbid, r->keyboardAlign);
   SDL_InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -307,7 +311,7 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM /*lp*/, v
   auto *r = static_cast<InputNumRecord *>(record);
   switch (msgid) {
     case SDL_MSG_MOUSE_LDOWN:
-      StartEdit(hwnd, r);
+      StartEdit(hwnd, r, wp);
       return 0;
     case SDL_MSG_MOUSE_LEFTUP:
       if (!Disabled(r)) ShowCaret(hwnd, r);

@@ -2,6 +2,7 @@
 #include "widgets/input/input_common.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -93,6 +94,40 @@ int DrawInputText(HSDLWND hwnd, HSDLDC hdc, const char *text, uint32_t rgb, int 
   if (b) SDL_UnLoadBitmap(b);
   SDL_DeleteFont(font);
   return x;
+}
+
+namespace {
+int TextWidth(HSDLFONT font, const std::string &text) {
+  if (text.empty()) return 0;
+  HSDLBITMAP b = SDL_CreateTextBitmap(font, text.c_str(), SDL_Color{0, 0, 0, 255});
+  const int w = b ? SDL_GetBitmapWidth(b) : 0;
+  if (b) SDL_UnLoadBitmap(b);
+  return w;
+}
+}  // namespace
+
+int CaretFromX(HSDLWND hwnd, const char *text, int align, int x) {
+  if (!text || !*text) return 0;
+  SDL_Rect rc{0, 0, 0, 0};
+  SDL_GetClientRect(hwnd, &rc);
+  HSDLFONT font = MyGetFont(hwnd);
+  const int len = static_cast<int>(strlen(text));
+  if (!font) return len;
+  const int tw = TextWidth(font, text);
+  int left = rc.x + (rc.w - tw) / 2;
+  if (align == 0) left = rc.x + HMI_INPUT_TEXT_MARGIN;
+  if (align == 2) left = rc.x + rc.w - HMI_INPUT_TEXT_MARGIN - tw;
+  int best = 0, bestDist = std::abs(x - left);
+  for (int pos = NextChar(text, 0); pos <= len; pos = NextChar(text, pos)) {
+    const int d = std::abs(x - (left + TextWidth(font, std::string(text, static_cast<size_t>(pos)))));
+    if (d < bestDist) {
+      best = pos;
+      bestDist = d;
+    }
+    if (pos == len) break;
+  }
+  SDL_DeleteFont(font);
+  return best;
 }
 
 int PrevChar(const char *text, int pos) {

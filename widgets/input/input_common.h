@@ -39,6 +39,9 @@ void DrawFrame(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, const Frame &fram
 // centred; centred vertically. The caret, when caretByte >= 0, is a 2-pixel
 // line before that byte. Returns the text's left x.
 int DrawInputText(HSDLWND hwnd, HSDLDC hdc, const char *text, uint32_t rgb, int align, int caretByte);
+// The byte offset of the character boundary nearest to window x, for text
+// drawn by DrawInputText with the same alignment.
+int CaretFromX(HSDLWND hwnd, const char *text, int align, int x);
 // Start of the character before / after byte pos of text.
 int PrevChar(const char *text, int pos);
 int NextChar(const char *text, int pos);
