@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "windowing/controls/ime_engine.h"
-#include "windowing/controls/ime_table.h"
+#include "windowing/controls/ime_engine_internal.h"
+#include "windowing/controls/ime_table_internal.h"
 
 using fenestra::ime::HzEngine;
 using fenestra::ime::HzTable;

@@ -4,7 +4,17 @@
 
 #include "runtime/platform/panel_api.h"
 #include "windowing/sdl_window.h"
-#include "widgets/input/input_common.h"
+
+#define HMI_INPUTNUM_CLASS "hmiinputnum"
+#define HMI_INPUTABC_CLASS "hmiinputabc"
+/* Timers: caret blink (420 ms) and warning blink ("blink" ms). */
+#define HMI_INPUT_TIMER_CARET 4097
+#define HMI_INPUT_TIMER_BLINK 4098
+#define HMI_INPUT_CARET_MS 420
+/* SDL_MSG_WANTKEY answer and the notifications to the host on focus. */
+#define HMI_INPUT_WANTKEY 7
+#define HMI_INPUT_NOTIFY_FOCUS 0x100
+#define HMI_INPUT_NOTIFY_BLUR 0x200
 
 PANEL_BEGIN_DECLS
 

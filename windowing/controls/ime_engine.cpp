@@ -1,5 +1,5 @@
 // The input engine: filtering, search, paging and committing.
-#include "windowing/controls/ime_engine.h"
+#include "windowing/controls/ime_engine_internal.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Input-method table files: layout, checks and loading.
-#include "windowing/controls/ime_table.h"
+#include "windowing/controls/ime_table_internal.h"
 
 #include <cstdio>
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "runtime/platform/seams.h"
 #include "windowing/controls/control_internal.h"
 #include "windowing/controls/control_pixel.h"
-#include "windowing/controls/ime_target.h"
+#include "windowing/controls/ime_target_internal.h"
 #include "windowing/controls/sdl_ime.h"
 #include "windowing/sdl_msgqueue.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "windowing/controls/ime_engine.h"
-#include "windowing/controls/ime_table.h"
+#include "windowing/controls/ime_engine_internal.h"
+#include "windowing/controls/ime_table_internal.h"
 
 namespace {
 struct Sink : fenestra::ime::ImeOutput {

@@ -11,7 +11,7 @@ command -v clang++ >/dev/null || exit 77
 mkdir -p "$work/corpus"
 sources=("$src/tests/controls/fuzz/ime_table_fuzz.cpp" "$src/windowing/controls/ime_table.cpp"
   "$src/windowing/controls/ime_engine.cpp")
-headers=("$src/windowing/controls/ime_table.h" "$src/windowing/controls/ime_engine.h")
+headers=("$src/windowing/controls/ime_table_internal.h" "$src/windowing/controls/ime_engine_internal.h")
 stale=0
 [ -x "$work/ime_table_fuzz" ] || stale=1
 for f in "${sources[@]}" "${headers[@]}"; do

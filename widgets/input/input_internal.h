@@ -1,5 +1,4 @@
-// What the numeric and text inputs share (internal): class names, timers,
-// the frame ("draw" image or fill and border), aligned text, the caret
+// What the numeric and text inputs share (internal): the frame ("draw" image or fill and border), aligned text, the caret
 // line, caret movement by whole UTF-8 characters and the edit keys.
 #pragma once
 
@@ -7,18 +6,11 @@
 #include <cstdint>
 
 #include "hostif/host_page_engine.h"
+#include "widgets/input/hmi_input.h"
 #include "runtime/registers.h"
 #include "windowing/sdl_dc.h"
 #include "windowing/sdl_window.h"
 
-#define HMI_INPUTNUM_CLASS "hmiinputnum"
-#define HMI_INPUTABC_CLASS "hmiinputabc"
-#define HMI_INPUT_TIMER_CARET 4097
-#define HMI_INPUT_TIMER_BLINK 4098
-#define HMI_INPUT_CARET_MS 420
-#define HMI_INPUT_WANTKEY 7
-#define HMI_INPUT_NOTIFY_FOCUS 0x100
-#define HMI_INPUT_NOTIFY_BLUR 0x200
 #define HMI_INPUT_TEXT_MARGIN 12
 
 namespace hmiinput {

@@ -2,7 +2,7 @@
 // and passed-through characters go to the input-method target window.
 #pragma once
 
-#include "windowing/controls/ime_engine.h"
+#include "windowing/controls/ime_engine_internal.h"
 #include "windowing/controls/sdl_ime.h"
 
 #include <memory>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "windowing/controls/ime_table.h"
+#include "windowing/controls/ime_table_internal.h"
 
 namespace fenestra::ime {
 
