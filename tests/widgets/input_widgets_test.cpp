@@ -372,6 +372,17 @@ TEST_F(InputWidgets, KeypadTapsTypeIntoTheWidgetAndEscapeCloses) {
   key(95, 85);  // Escape
   EXPECT_EQ(0u, HMIGetSoftKeypad());
   EXPECT_EQ("2F00", RegBytes(kU16, 1, 2));
+  // The pointer leaving the keypad ends the edit the same way.
+  Tap(40, 20);
+  ASSERT_NE(0u, HMIGetSoftKeypad());
+  GetWindowScreenRect(HMIGetSoftKeypad(), &sr);
+  key(5, 5);
+  SDL_SendMessage(HMIGetSoftKeypad(), SDL_MSG_MOUSE_LEAVE, 0, 0);
+  RunUntilIdle();
+  EXPECT_EQ(0u, HMIGetSoftKeypad());
+  SDL_SendMessage(w, SDL_MSG_CHAR, 13, 0);
+  RunUntilIdle();
+  EXPECT_EQ("2F00", RegBytes(kU16, 1, 2)) << "nothing written after the edit ended";
   SDL_DestoryWindow(w);
   RunUntilIdle();
 }

@@ -177,8 +177,9 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT EBKeyBoardProc(HSDLWND hwnd, int msgid, SDL
       return 0;
     case SDL_MSG_MOUSE_LEAVE:
       // Leaving the keypad ends the edit: Escape to the owner, which closes it.
+      // (Moving onto the keypad's own prompt window is not leaving it.)
       if (g_keypad.wnd == hwnd && !g_keypad.closing && g_keypad.owner &&
-          static_cast<HSDLWND>(lp) != g_keypad.ime) {
+          !(g_keypad.ime && static_cast<HSDLWND>(lp) == g_keypad.ime)) {
         const HSDLWND owner = g_keypad.owner;
         SDL_SendVirtualKey(owner, HMI_KEY_ESCAPE, 0);
         SDL_SendVirtualKey(owner, HMI_KEY_ESCAPE, HMI_KEY_PRESS);
