@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "runtime/page_dialogs.h"
-#include "widgets/input/input_internal.h"
+#include "widgets/input/input_common_internal.h"
 #include "widgets/input/soft_keypad.h"
 #include "widgets/value_convert.h"
 #include "widgets/widget_framework.h"

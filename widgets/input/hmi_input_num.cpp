@@ -17,7 +17,7 @@
 
 #include "runtime/page_dialogs.h"
 #include "runtime/panelcore.h"
-#include "widgets/input/input_internal.h"
+#include "widgets/input/input_common_internal.h"
 #include "widgets/input/num_entry.h"
 #include "widgets/input/soft_keypad.h"
 #include "widgets/value_convert.h"

@@ -1,5 +1,5 @@
 // Frame, text and caret drawing and caret movement shared by the inputs.
-#include "widgets/input/input_internal.h"
+#include "widgets/input/input_common_internal.h"
 
 #include <algorithm>
 #include <cstdlib>
