@@ -43,7 +43,7 @@ function(panel_install_headers dir)
   endif()
 endfunction()
 foreach(dir windowing windowing/controls windowing/text runtime runtime/platform runtime/services
-            runtime/iot runtime/export widgets hostif)
+            runtime/iot runtime/export widgets widgets/input hostif)
   panel_install_headers(${dir})
 endforeach()
 

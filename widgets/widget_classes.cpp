@@ -17,6 +17,7 @@
 #include "widgets/gauges/gauges.h"
 #include "widgets/graphs/graphs.h"
 #include "widgets/interactive/interactive.h"
+#include "widgets/input/hmi_input.h"
 #include "widgets/widget_framework.h"
 #include "widgets/window_link.h"
 #include "windowing/sdl_msgqueue.h"
@@ -60,6 +61,8 @@ const WidgetClassRow kWidgetClasses[] = {
     {HMI_SVG_CLASS, RegisterHmiSvgControl, HmiSvgControlCleanup},
     {HMI_MEDIAPLAYER_CLASS, RegisterHmiMediaPlayerControl, HmiMediaPlayerControlCleanup},
     {HMI_LINE_CLASS, RegisterHmiLineControl, HmiLineControlCleanup},
+    {HMI_INPUTNUM_CLASS, RegisterHmiInputNumControl, HmiInputNumControlCleanup, kInputNumFollowed},
+    {HMI_INPUTABC_CLASS, RegisterHmiInputAbcControl, HmiInputAbcControlCleanup, kInputAbcFollowed},
     {nullptr, nullptr, nullptr},  // end of table
 };
 

@@ -14,6 +14,7 @@
 #include "windowing/controls/sdl_edit.h"
 #include "windowing/controls/sdl_gif.h"
 #include "windowing/controls/sdl_listbox.h"
+#include "windowing/controls/sdl_ime.h"
 #include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/text/charset.h"
 
@@ -62,6 +63,12 @@ const ControlClassDef kClasses[] = {
      "RegisterTextEditControl failed\n"},
     {"playgif", PlayGifControlProc, [] { return SysColor(8); }, [] { return SysColor(8); },
      "RegisterPlayGifControl failed\n"},
+    {SDL_IMECTRL_CLASS, EBImeControlProc, [] { return SysColor(15); }, [] { return SysColor(16); },
+     "RegisterIMEControl failed\n"},
+    {SDL_STATUSBAR_CLASS, StatusBarProc, [] { return SysColor(15); }, [] { return SysColor(16); },
+     "RegisterStatusBar failed\n"},
+    {SDL_SOFTKEYBOARD_CLASS, SoftKeyBoardProc, [] { return SysColor(15); }, [] { return SysColor(16); },
+     "RegisterSoftKeyboard failed\n"},
 };
 constexpr int kClassCount = sizeof kClasses / sizeof kClasses[0];
 
