@@ -12,6 +12,7 @@
 #include "widgets/bit_widgets.h"
 #include "widgets/gauges/gauges.h"
 #include "widgets/graphs/graphs.h"
+#include "widgets/lists/lists.h"
 #include "widgets/widget_framework.h"
 #include "widgets/window_link.h"
 #include "windowing/sdl_msgqueue.h"
@@ -40,6 +41,12 @@ const WidgetClassRow kWidgetClasses[] = {
     {HMI_BARCHART_CLASS, RegisterBarChartControl, BarChartControlCleanup},
     {HMI_WATCHHAND_CLASS, RegisterWatchHandControl, WatchhandControlCleanup},
     {HMI_SAMPLEGRAPH_CLASS, RegisterSampleGraphControl, SampleGraphControlCleanup},
+    {HMI_LISTVIEW_CLASS, RegisterHmiListViewControl, HmiListViewControlCleanup},
+    {HMI_LISTVIEW_SAMPLE_CLASS, RegisterHmiListViewSampleControl, HmiListViewSampleControlCleanup},
+    {HMI_LISTVIEW_ALARM_CLASS, RegisterHmiListViewAlarmControl, HmiListViewAlarmControlCleanup},
+    {HMI_LISTVIEW_EVENT_CLASS, RegisterHmiListViewEventControl, HmiListViewEventControlCleanup},
+    {HMI_LISTVIEW_RECIPE_CLASS, RegisterHmiListViewRecipeControl, HmiListViewRecipeControlCleanup},
+    {HMI_LISTVIEW_OPSAVE_CLASS, RegisterHmiListViewOpsaveControl, HmiListViewOpsaveControlCleanup},
     {nullptr, nullptr, nullptr},  // end of table
 };
 
