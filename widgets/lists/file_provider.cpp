@@ -35,13 +35,15 @@ constexpr int kFolderBytes = 256;  // "brwaddr": 20 elements, at most 256 bytes
 constexpr int kFolderElements = 20;
 constexpr int kSelectionBytes = 40;  // names and paths written: 39 characters and the end
 
+// Text of a string register: `elements` 16-bit registers' worth (byte-wide
+// string elements read as many bytes), at most maxBytes, up to its NUL.
 std::string ReadText(HmiAddress addr, int elements, int maxBytes) {
   if (!addr) return std::string();
   const int size = std::max(GetRegisterElementSize(addr), 1);
-  std::vector<char> buf(static_cast<size_t>(maxBytes) + 1, 0);
-  const int count = std::min(elements, maxBytes / size);
-  if (GetRegisterValue(addr, count, buf.data(), maxBytes) < 0) return std::string();
-  return std::string(buf.data(), strnlen(buf.data(), static_cast<size_t>(maxBytes)));
+  const int bytes = std::min(elements * std::max(size, 2), maxBytes);
+  std::vector<char> buf(static_cast<size_t>(bytes) + 1, 0);
+  if (GetRegisterValue(addr, bytes / size, buf.data(), bytes) < 0) return std::string();
+  return std::string(buf.data(), strnlen(buf.data(), static_cast<size_t>(bytes)));
 }
 
 // Writes at most 39 bytes of whole characters and a terminator (40 bytes).

@@ -275,25 +275,27 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
 
 bool IsAlarmList(const ListView *lv) { return lv->source == LISTSRC_ALARM || lv->source == LISTSRC_EVENT; }
 
-// Alarm paging at the ends of the loaded window. True when it moved.
-bool PageAlarms(ListView *lv) {
+// Alarm paging at the ends of the loaded window, after the offset was
+// clamped from `want`: what the clamp cut off is scrolled in the new window,
+// so a drag moves the same distance across a window boundary. True when the
+// window moved.
+bool PageAlarms(ListView *lv, int want) {
   const int lineH = lv->lineH;
   if (!IsAlarmList(lv) || lineH <= 0) return false;
   const int maxY = std::max(0, ContentHeight(lv) - lv->data.h);
   if (lv->yoff >= maxY && maxY > 0 && lv->records >= LISTVIEW_WINDOW_RECORDS) {
-    // The top row's record becomes the window's first; the part row stays.
+    // The top row's record becomes the window's first.
     const int advance = lv->yoff / lineH;
     const int oldY = lv->yoff;
     lv->firstRecord += advance;
-    lv->yoff %= lineH;
     const int n = SkipProvider(lv->provider, lv->hwnd, lv->firstRecord);
     if (n <= 0) {
       lv->firstRecord -= advance;
-      lv->yoff = oldY;
       SkipProvider(lv->provider, lv->hwnd, lv->firstRecord);
       return false;
     }
     lv->records = n;
+    lv->yoff = std::clamp(oldY % lineH + std::max(0, want - oldY), 0, std::max(0, ContentHeight(lv) - lv->data.h));
     fprintf(stderr, "SKIP DOWN>>>%d,yoff=%d\n", lv->firstRecord, lv->yoff);
     return true;
   }
@@ -301,7 +303,6 @@ bool PageAlarms(ListView *lv) {
     const int page = (lv->data.h + lineH - 1) / lineH;
     const int back = std::min(lv->firstRecord, std::max(1, LISTVIEW_WINDOW_RECORDS - page));
     lv->firstRecord -= back;
-    lv->yoff += back * lineH;
     const int n = SkipProvider(lv->provider, lv->hwnd, lv->firstRecord);
     if (n <= 0) {
       lv->firstRecord = 0;
@@ -309,6 +310,7 @@ bool PageAlarms(ListView *lv) {
       lv->records = std::max(SkipProvider(lv->provider, lv->hwnd, 0), 0);
     } else {
       lv->records = n;
+      lv->yoff = std::clamp(back * lineH + std::min(0, want), 0, std::max(0, ContentHeight(lv) - lv->data.h));
     }
     fprintf(stderr, "SKIP UP>>> skip=%d,yoff=%d\n", lv->firstRecord, lv->yoff);
     return true;
@@ -323,9 +325,10 @@ void ScrollListView(ListView *lv, int dx, int dy) {
   const int maxX = std::max(0, lv->totalW - lv->data.w);
   const int maxY = std::max(0, ContentHeight(lv) - lv->data.h);
   lv->xoff = std::clamp(lv->xoff + dx, 0, maxX);
-  lv->yoff = std::clamp(lv->yoff + dy, 0, maxY);
+  const int want = lv->yoff + dy;
+  lv->yoff = std::clamp(want, 0, maxY);
   if (lv->xoff != oldX && lv->hbar) SDL_SendMessage(lv->hbar, SDL_SBM_SETPOS, 0, lv->xoff);
-  const bool paged = PageAlarms(lv);
+  const bool paged = (dy != 0) && PageAlarms(lv, want);
   if (paged || lv->yoff != oldY) UpdateVBar(lv);
   fprintf(stderr, "xoff=%d,yoff=%d,dx=%d,dy=%d,th=%d,tw=%d\n", lv->xoff, lv->yoff, dx, dy, ContentHeight(lv), lv->totalW);
   if (lv->xoff != oldX || lv->yoff != oldY || lv->firstRecord != oldFirst || paged) InvalidateData(lv);
@@ -403,6 +406,15 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp, void 
       Release(lv, x, y);
       return 0;
     }
+    case SDL_MSG_MOUSE_LCLICK:
+    case SDL_MSG_MOUSE_LDBLCLK:  // a release where the press was: nothing to scroll
+      Release(lv, lv->pressX, lv->pressY);
+      return 0;
+    case SDL_MSG_MOUSE_SLIDE: {  // released outside the list: wp carries the finger's way
+      const int fx = static_cast<int16_t>((wp >> 16) & 0xFFFF), fy = static_cast<int16_t>(wp & 0xFFFF);
+      Release(lv, lv->pressX + fx, lv->pressY + fy);
+      return 0;
+    }
     case SDL_MSG_KEY_DOWN:
       Key(lv, static_cast<int>(wp));
       return 0;
@@ -449,6 +461,19 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT HMIListViewControlProc(HSDLWND hwnd, int ms
 PANEL_EXTERN_C PANEL_API HMIListProvider *HMIListViewProvider(HSDLWND hwnd) {
   const lists::ListView *lv = lists::ListViewOf(hwnd);
   return lv ? lv->provider : nullptr;
+}
+
+PANEL_EXTERN_C PANEL_API int HMIGetListViewState(HSDLWND hwnd, HMIListViewState *state) {
+  const lists::ListView *lv = lists::ListViewOf(hwnd);
+  if (!lv || !state) return -1;
+  state->firstRecord = lv->firstRecord;
+  state->xoff = lv->xoff;
+  state->yoff = lv->yoff;
+  state->records = lv->records;
+  state->selRow = lv->selRow;
+  state->selCol = lv->selCol;
+  state->styleFonts = static_cast<int>(lv->fonts.size());
+  return 0;
 }
 
 #define LISTVIEW_CLASS_FUNCTIONS(Name, className)                                                          \

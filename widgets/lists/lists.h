@@ -97,4 +97,16 @@ PANEL_API int HmiListViewOpsaveControlCleanup(void);
 /* The list view's provider (null for another window), for tools and tests. */
 PANEL_API HMIListProvider *HMIListViewProvider(HSDLWND hwnd);
 
+/* Where a list view stands, for tools and tests. */
+typedef struct HMIListViewState {
+  int firstRecord; /* matches before the loaded alarm window */
+  int xoff, yoff;  /* scroll offsets in pixels */
+  int records;     /* records loaded */
+  int selRow;      /* selected row (counting the header row), -1 none */
+  int selCol;      /* selected column, -1 none */
+  int styleFonts;  /* fonts made for the cell styles so far */
+} HMIListViewState;
+/* 0, or -1 when hwnd is not a list view. */
+PANEL_API int HMIGetListViewState(HSDLWND hwnd, HMIListViewState *state);
+
 PANEL_END_DECLS

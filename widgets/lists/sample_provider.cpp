@@ -73,7 +73,7 @@ class SampleProvider : public Provider {
     const char *desc = g ? HMIGetSampleDesc(g->group) : nullptr;
     if (desc && *desc && strcmp(desc, " ") != 0) return TextResult(snprintf(buf, size, "%s", desc), size);
     char ch[64];
-    if (SymbolText(34, ch, sizeof ch) < 0) snprintf(ch, sizeof ch, "CH");
+    if (SymbolText(34, ch, sizeof ch) < 0 || strcmp(ch, " ") == 0) snprintf(ch, sizeof ch, "CH");
     return TextResult(snprintf(buf, size, "%s%02d", ch, item - 2), size);
   }
 
