@@ -84,6 +84,18 @@ TEST_F(Files, ListsSortedEntriesWithoutDotEntries) {
   EXPECT_EQ(Tree(), kInitialTree);
 }
 
+TEST_F(Files, ThePollFollowsTheFolderRegister) {
+  WriteText(kFolder, "");
+  HSDLWND w = Browser(false);
+  EXPECT_EQ(State(w).records, 0);
+  Poll(w);
+  EXPECT_EQ(State(w).records, 0);
+  WriteText(kFolder, "/data/files/sub");
+  Poll(w);
+  EXPECT_EQ(State(w).records, 2);
+  EXPECT_EQ(Cell(w, 0, 0), "deep");
+}
+
 TEST_F(Files, FilterListsOnlyThatExtension) {
   WriteText(kFilter, ".csv");
   HSDLWND w = Browser(true);

@@ -228,15 +228,22 @@ TEST_F(Lists, SampleHistoryRowsNewestFirstWithChannelsAndHeaders) {
   EXPECT_EQ(Header(w, 2), "Clock");
   EXPECT_EQ(Header(w, 3), "K01") << "no description: symbol 34 and the channel number";
   EXPECT_EQ(Header(w, 4), "K02");
-  // F5 reloads up to now and scrolls back to the top.
-  SetLocal4X16Register(400, 44);
-  for (int i = 0; i < 20; ++i) {
-    clock_.Advance(50);
-    HMISamplePeriodLoop();
-  }
-  Key(w, LISTKEY_F5);
+  // The poll shows new records; F5 reloads up to now as well.
+  auto sample = [&](int v) {
+    SetLocal4X16Register(400, v);
+    for (int i = 0; i < 20; ++i) {
+      clock_.Advance(50);
+      HMISamplePeriodLoop();
+    }
+  };
+  sample(44);
+  Poll(w);
   EXPECT_EQ(State(w).records, 4);
   EXPECT_EQ(Cell(w, 0, 3, 3), "44");
+  sample(55);
+  Key(w, LISTKEY_F5);
+  EXPECT_EQ(State(w).records, 5);
+  EXPECT_EQ(Cell(w, 0, 3, 3), "55");
 }
 
 TEST_F(Lists, OperationRecordsRowsAndTheChangePoll) {

@@ -1,6 +1,7 @@
 // File browser (source 5): the entries of the folder named by a string
 // register, sorted by name, optionally only those with one extension; the
-// selected entry's name and path go to string registers; Delete removes the
+// selected entry's name and path go to string registers; the change poll
+// reads the folder again; Delete removes the
 // entry (a folder with everything below it) and Down renames it to the name
 // in the selection register.
 //
@@ -121,7 +122,15 @@ class FileProvider : public Provider {
     Scan();
     return static_cast<int>(entries_.size());
   }
-  int CheckChanged() override { return -1; }
+  // The listing follows the folder: a new count or other names report a
+  // change, so a list made before its folder register was written, or a
+  // folder changed by someone else, shows what is there now.
+  int CheckChanged() override {
+    const std::vector<std::string> before = entries_;
+    const std::string folderBefore = folder_;
+    Scan();
+    return entries_ != before || folder_ != folderBefore ? static_cast<int>(entries_.size()) : -1;
+  }
 
   int Modify(ListView *lv, int key) override {
     if (!lv || (key != LISTKEY_DELETE && key != LISTKEY_DOWN)) return 0;

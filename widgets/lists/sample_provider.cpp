@@ -1,7 +1,8 @@
 // Sample lists (source 3): the history of one sample group, a record per row
 // (number, date, time, then the channels), or of several groups, one group's
 // first channel per column from item 3 on. At most 1000 records per group
-// are held, newest first.
+// are held, newest first. The poll reloads up to now so new records show,
+// until Return re-filters by time (F5 goes back to following).
 //
 // Owns the record buffers. A group without a record length fails creation.
 #include <algorithm>
@@ -111,8 +112,10 @@ class SampleProvider : public Provider {
     if (key == LISTKEY_RETURN && lv) {
       uint32_t to = ReadSeconds(lv->etime);
       Load(ReadSeconds(lv->stime), to ? to : NowSeconds());
+      following_ = false;
     } else if (key == LISTKEY_F5) {
       Load(0, NowSeconds());
+      following_ = true;
       if (lv) {
         lv->yoff = 0;
         lv->records = Count();
@@ -121,10 +124,16 @@ class SampleProvider : public Provider {
     return 0;
   }
 
+  // A deletion reloads up to now; so does every poll while the list follows
+  // the present (not re-filtered by time), and new records are a change.
   int CheckChanged() override {
-    if (!CheckSampleChanged()) return -1;
+    const bool deleted = CheckSampleChanged() != 0;
+    if (!deleted && !following_) return -1;
+    const int before = Count();
+    const uint32_t newestBefore = Newest();
     Load(0, NowSeconds());
-    return Count();
+    following_ = following_ || deleted;
+    return deleted || Count() != before || Newest() != newestBefore ? Count() : -1;
   }
 
  private:
@@ -137,6 +146,16 @@ class SampleProvider : public Provider {
     const size_t k = static_cast<size_t>(item - 3);
     return k < groups_.size() ? &groups_[k] : nullptr;
   }
+  uint32_t Newest() const {
+    uint32_t t = 0;
+    for (const GroupBuffer &g : groups_)
+      if (g.records > 0) {
+        uint32_t v = 0;
+        memcpy(&v, g.data.data(), 4);
+        t = std::max(t, v);
+      }
+    return t;
+  }
   void Load(uint32_t from, uint32_t to) {
     for (GroupBuffer &g : groups_) {
       const int n = HMIReadHistorySample(g.group, from, to, g.data.data(), static_cast<int>(g.data.size()));
@@ -146,6 +165,7 @@ class SampleProvider : public Provider {
 
   std::vector<GroupBuffer> groups_;
   std::vector<std::string> formats_;
+  bool following_ = true;  // the poll reloads up to now
 };
 
 }  // namespace
