@@ -118,6 +118,25 @@ TEST_F(Lists, CurrentAlarmIsConfirmedByDownAndDeletedByDelete) {
   EXPECT_EQ(Cell(w, 0, 0), "<none>");
 }
 
+TEST_F(Lists, ReturnFiltersAlarmsByTheTimeRegisters) {
+  const uint32_t t0 = Utc(2024, 3, 5, 10, 0, 0);
+  std::vector<AlarmEvent> rows;
+  for (uint32_t i = 0; i < 5; ++i) rows.push_back(AlarmEvent{t0 + 3600 * i, static_cast<uint16_t>(1 + i % 3), 0, 0, 0});
+  SeedHistory(rows);
+  std::vector<ParamDef> p = AlarmParams("2", "10");
+  p.push_back(ParamDef{"stime", AddrText(Local(LOCAL_4X_U16, 600))});
+  p.push_back(ParamDef{"etime", AddrText(Local(LOCAL_4X_U16, 602))});
+  HSDLWND w = Make(List(0, 8, p), HMI_LISTVIEW_ALARM_CLASS);
+  EXPECT_EQ(State(w).records, 5);
+  const uint32_t from = t0 + 3600, to = t0 + 3 * 3600;
+  SetRegisterValue(Local(LOCAL_4X_U16, 600), 2, &from, 4);
+  SetRegisterValue(Local(LOCAL_4X_U16, 602), 2, &to, 4);
+  Key(w, LISTKEY_RETURN);
+  EXPECT_EQ(State(w).records, 2) << "from 11:00 up to, not including, 13:00";
+  EXPECT_EQ(Cell(w, 0, 2), "12:00:00");
+  EXPECT_EQ(Cell(w, 1, 2), "11:00:00");
+}
+
 TEST_F(Lists, AlarmFilterModesFollowFilterAndHistory) {
   const struct {
     int filter, history, mode;

@@ -67,6 +67,7 @@ class AlarmProvider : public Provider {
     if (key == LISTKEY_RETURN) {
       Build(ReadSeconds(lv->stime), ReadSeconds(lv->etime), 0);
       lv->firstRecord = 0;
+      lv->yoff = 0;
       return 0;
     }
     int code = filterCode_;
