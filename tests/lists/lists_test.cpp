@@ -19,6 +19,7 @@
 #include "runtime/services/recipes.h"
 #include "runtime/services/sampling.h"
 #include "runtime/sqlite_util.h"
+#include "windowing/controls/sdl_scrollbar.h"
 #include "tests/lists/lists_fixture.h"
 
 using namespace liststest;
@@ -346,6 +347,39 @@ TEST_F(Lists, GridHeaderSelectionAndBackgroundPixels) {
   EXPECT_EQ(State(w).selCol, 0);
   // Six rows fit the data area: the Right key has nothing to scroll.
   Key(w, LISTKEY_RIGHT);
+  EXPECT_EQ(State(w).yoff, 0);
+}
+
+TEST_F(Lists, KeysAndScrollBarsMoveTheView) {
+  SetLocal4X16Register(100, OPCMD_ENABLE);
+  OperationCtrlLoop();
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(SaveOperationInfo(Local(LOCAL_4X_U16, 300 + i), 1, i, 40, 3), 0);
+  WidgetDef d = GridList("20");
+  d.params[8] = ParamDef{"iwidth", "200,200,200"};
+  HSDLWND w = Make(d);
+  ASSERT_EQ(State(w).records, 30);
+  Key(w, LISTKEY_RIGHT);
+  EXPECT_EQ(State(w).yoff, 224 - 20) << "a page less one row";
+  Key(w, LISTKEY_RIGHT);
+  Key(w, LISTKEY_RIGHT);
+  EXPECT_EQ(State(w).yoff, 20 * 31 - 224) << "clamped at the last row";
+  Key(w, LISTKEY_LEFT);
+  Key(w, LISTKEY_LEFT);
+  Key(w, LISTKEY_LEFT);
+  EXPECT_EQ(State(w).yoff, 0);
+  ScrollBarInfo bar{};
+  bar.pos = 100;
+  SDL_SendMessage(w, SDL_MSG_NOTIFY, (static_cast<SDL_WPARAM>(LISTVIEW_VSCROLL_ID) << 16) | SDL_SBN_CHANGED,
+                  reinterpret_cast<SDL_LPARAM>(&bar));
+  EXPECT_EQ(State(w).yoff, 100);
+  bar.pos = 50;
+  SDL_SendMessage(w, SDL_MSG_NOTIFY, (static_cast<SDL_WPARAM>(LISTVIEW_HSCROLL_ID) << 16) | SDL_SBN_CHANGED,
+                  reinterpret_cast<SDL_LPARAM>(&bar));
+  EXPECT_EQ(State(w).xoff, 50);
+  RunUntilIdle();
+  EXPECT_EQ(Pixel(150, 150), On16(kBorder)) << "the column boundary at 200 moved left by 50";
+  // Dragging up past the top stops there.
+  Drag(150, 20, 220);
   EXPECT_EQ(State(w).yoff, 0);
 }
 
