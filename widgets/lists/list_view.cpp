@@ -212,9 +212,13 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *element, void *record) {
 
   // 3. Cells, then the header row over whatever of them reaches into it.
   const int oldMode = SDL_SetBKMode(hdc, SDL_BKMODE_TRANSPARENT);
-  HSDLFONT oldFont = 0;
+  // Each select keeps the replaced record until the paint ends: select only
+  // when the style's font differs from the one in the DC.
+  HSDLFONT oldFont = 0, current = 0;
   bool fontSelected = false;
   auto use = [&](HSDLFONT f) {
+    if (f == current) return;
+    current = f;
     HSDLFONT prev = SDL_SelectFont(hdc, f);
     if (!fontSelected) oldFont = prev, fontSelected = true;
   };
