@@ -79,9 +79,11 @@ class Lists : public widgettest::WidgetHarness {
     symbols += "<s_31 value=\"Nr\"/><s_32 value=\"Day\"/><s_33 value=\"Clock\"/><s_34 value=\"K\"/>";
     root_.WriteFile(kSymbolFile, symbols + "</symbol></symbdef>");
     root_.WriteFile(kSampleFile,
-                    std::string("<?xml version=\"1.0\"?><root><sampledef num=\"1\">") +
+                    std::string("<?xml version=\"1.0\"?><root><sampledef num=\"2\">") +
                     "<samp1 raddr=\"" + std::string(AddrText(Local(LOCAL_4X_U16, 400))) +
                         "\" channels=\"2\" samptype=\"1000\" maxrec=\"100\" history=\"0\"/>"
+                    "<samp2 raddr=\"" + std::string(AddrText(Local(LOCAL_4X_U16, 410))) +
+                        "\" channels=\"1\" samptype=\"1000\" maxrec=\"100\" history=\"0\" desc=\"6\"/>"
                     "</sampledef></root>");
     root_.WriteFile(kRecipeFile,
                     "<?xml version=\"1.0\" encoding=\"utf-8\"?><root><recipedb num=\"1\">"

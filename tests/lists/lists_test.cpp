@@ -266,6 +266,24 @@ TEST_F(Lists, SampleHistoryRowsNewestFirstWithChannelsAndHeaders) {
   EXPECT_EQ(Cell(w, 0, 3, 3), "55");
 }
 
+TEST_F(Lists, SampleListOverTwoGroupsShowsOneGroupPerColumn) {
+  for (int k = 1; k <= 2; ++k) {
+    SetLocal4X16Register(400, 10 * k);
+    SetLocal4X16Register(410, 100 * k);
+    for (int i = 0; i < 20; ++i) {
+      clock_.Advance(50);
+      HMISamplePeriodLoop();
+    }
+  }
+  HSDLWND w = Make(List(3, 5, {ParamDef{"sampid", "1,2"}, ParamDef{"items", "0,1,2,3,4"}}), HMI_LISTVIEW_SAMPLE_CLASS);
+  ASSERT_EQ(State(w).records, 2);
+  EXPECT_EQ(Cell(w, 0, 3, 3), "20") << "group 1's first channel";
+  EXPECT_EQ(Cell(w, 0, 4, 4), "200") << "group 2's first channel";
+  EXPECT_EQ(Cell(w, 1, 4, 4), "100");
+  EXPECT_EQ(Cell(w, 0, 5, 4), "<none>") << "no third group";
+  EXPECT_EQ(Header(w, 4), "Fan stop") << "group 2's description";
+}
+
 TEST_F(Lists, OperationRecordsRowsAndTheChangePoll) {
   SetLocal4X16Register(100, OPCMD_ENABLE);
   OperationCtrlLoop();
