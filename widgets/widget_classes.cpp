@@ -18,6 +18,7 @@
 #include "widgets/graphs/graphs.h"
 #include "widgets/interactive/interactive.h"
 #include "widgets/input/hmi_input.h"
+#include "widgets/lists/lists.h"
 #include "widgets/widget_framework.h"
 #include "widgets/window_link.h"
 #include "windowing/sdl_msgqueue.h"
@@ -63,6 +64,12 @@ const WidgetClassRow kWidgetClasses[] = {
     {HMI_LINE_CLASS, RegisterHmiLineControl, HmiLineControlCleanup},
     {HMI_INPUTNUM_CLASS, RegisterHmiInputNumControl, HmiInputNumControlCleanup, kInputNumFollowed},
     {HMI_INPUTABC_CLASS, RegisterHmiInputAbcControl, HmiInputAbcControlCleanup, kInputAbcFollowed},
+    {HMI_LISTVIEW_CLASS, RegisterHmiListViewControl, HmiListViewControlCleanup},
+    {HMI_LISTVIEW_SAMPLE_CLASS, RegisterHmiListViewSampleControl, HmiListViewSampleControlCleanup},
+    {HMI_LISTVIEW_ALARM_CLASS, RegisterHmiListViewAlarmControl, HmiListViewAlarmControlCleanup},
+    {HMI_LISTVIEW_EVENT_CLASS, RegisterHmiListViewEventControl, HmiListViewEventControlCleanup},
+    {HMI_LISTVIEW_RECIPE_CLASS, RegisterHmiListViewRecipeControl, HmiListViewRecipeControlCleanup},
+    {HMI_LISTVIEW_OPSAVE_CLASS, RegisterHmiListViewOpsaveControl, HmiListViewOpsaveControlCleanup},
     {nullptr, nullptr, nullptr},  // end of table
 };
 
