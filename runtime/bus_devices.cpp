@@ -47,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/local_image.h"
 #include "runtime/panelcore.h"
 #include "runtime/platform/seams.h"
 #include "runtime/registers.h"
@@ -471,6 +472,8 @@ PANEL_EXTERN_C PANEL_API int HMIStop(void) {
   UnloadPlugins(false);  // lists emptied without stop calls
   std::unique_lock<std::shared_mutex> lock(g_tableLock);
   if (gDeviceNodeNumber > 1) gDeviceNodeNumber = 1;  // only the local image remains
+  lock.unlock();
+  panel::FlushRetentiveImage();  // the process may be ended right after a stop command
   return 1;
 }
 
