@@ -17,6 +17,7 @@
 #include "runtime/platform/seams.h"
 #include "runtime/registers.h"
 #include "runtime/resource_images.h"
+#include "runtime/services/project_path.h"
 
 namespace panel {
 
@@ -150,8 +151,9 @@ PANEL_EXTERN_C PANEL_API uintptr_t getWidgetImage(int id) {
     fprintf(stderr, "\nWarning: resource.xml: <%s> has no filename\n", panel::XmlName(e));
     return 0;
   }
-  // Project paths name places on the panel: taken under PANEL_ROOT like every fixed path.
-  std::string path = panel::RootedPath(std::string(dir ? dir : "") + "/" + file);
+  // Project paths name places on the panel: taken under PANEL_ROOT like every
+  // fixed path; a relative image folder (or none) lies in the project folder.
+  std::string path = panel::ProjectFilePath((std::string(dir && *dir ? dir : ".") + "/" + file).c_str());
   const PanelImageOps &ops = ImageOps();
   uintptr_t bmp = ops.load ? ops.load(path.c_str()) : 0;
   if (!bmp) return 0;
@@ -217,7 +219,7 @@ PANEL_EXTERN_C PANEL_API uintptr_t LoadWidgetCustorImage(const char *name) {
       return node->bitmap;
     }
   }
-  std::string path = panel::RootedPath(name[0] == '/' ? std::string(name) : std::string(PROJECT_FOLDER "/") + name);
+  std::string path = panel::ProjectFilePath(name);
   const PanelImageOps &ops = ImageOps();
   uintptr_t bmp = ops.load ? ops.load(path.c_str()) : 0;
   if (bmp && ops.bitsPerPixel && ops.bitsPerPixel(bmp) != 32 && ops.setTopleftColorKey) ops.setTopleftColorKey(bmp);

@@ -14,6 +14,7 @@
 
 #include "runtime/panelcore.h"
 #include "runtime/platform/seams.h"
+#include "runtime/services/project_path.h"
 #include "runtime/xml_util.h"
 
 PANEL_API char **gHmiSymbol = nullptr;
@@ -38,7 +39,7 @@ PANEL_EXTERN_C PANEL_API int InitSymbolTable(void) {
   const char *rel = getSymbolPath();
   if (!rel || !*rel) return -1;
   // Project paths are absolute; a relative one lies in the project folder.
-  const std::string path = panel::RootedPath(rel[0] == '/' ? std::string(rel) : std::string(PROJECT_FOLDER "/") + rel);
+  const std::string path = panel::ProjectFilePath(rel);
   fprintf(stderr, "InitSymbolTable>>>path=%s\n", path.c_str());
   panel::XmlDocPtr doc = panel::XmlLoadFile(path);
   const xmlNode *symbol = panel::XmlChild(panel::XmlRoot(doc), "symbol");

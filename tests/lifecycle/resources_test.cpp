@@ -214,6 +214,19 @@ TEST(ProjectIndex, init_twice_is_refused_and_cleanup_allows_a_new_start) {
 
 // ---- 5. Images -------------------------------------------------------------------
 
+// A relative image folder (or none) lies in the project folder under
+// PANEL_ROOT, whatever the working folder.
+TEST_F(Project, relative_image_folders_resolve_in_the_project_folder) {
+  FakeImages images;
+  root_.WriteFile("/var/setting/hmi/img/rel.bmp", "8 8 32");
+  root_.WriteFile("/var/setting/hmi/top.bmp", "6 6 32");
+  Start(IndexBuilder().Images("img", {{1, "rel.bmp", 1, nullptr}}));
+  EXPECT_NE(getWidgetImage(1), 0u);
+  PanelcoreCleanUp();
+  Start(IndexBuilder().Images("", {{1, "top.bmp", 1, nullptr}}));
+  EXPECT_NE(getWidgetImage(1), 0u);
+}
+
 TEST_F(Project, built_in_images_load_once_with_frames_and_colour_keys) {
   FakeImages images;
   root_.WriteFile("/var/setting/hmi/img/lamp.bmp", "128 32 16");
