@@ -14,7 +14,12 @@
 //     readers ignore it and the next append first cuts it off, so earlier
 //     records never move.
 //  3. A deletion may leave a file with a whole number of records that is not
-//     a whole number of blocks; such a file is never appended to again.
+//     a whole number of blocks. Such a file is extended by rewriting it
+//     whole (temporary file and rename), never by an append, so a torn
+//     write can never be mistaken for its records.
+//  4. No block is dropped: a block whose new file name is already taken
+//     (same second) extends that file; a block no file could take is
+//     counted in 3X 8,310 and reported.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,10 +104,9 @@ void HMIinitSampleSavename(SampleGroup &g) {
   std::vector<SampleFile> files = ListFiles(g, NowSeconds());
   if (files.empty()) return;
   uint64_t bytes = FileBytes(FilePath(g, files.back().name));
-  size_t block = g.BlockBytes();
-  bool wholeRecords = bytes % static_cast<uint64_t>(g.recordLength) == 0;
-  if (wholeRecords && bytes % block != 0) return;  // shortened by a deletion: left as it is
-  uint64_t blocks = bytes / block;                 // a torn tail is cut at the next append
+  // A file shortened by a deletion counts its records in blocks; a torn
+  // tail is cut at the next append.
+  uint64_t blocks = ValidRecords(g, bytes) / static_cast<uint64_t>(g.ringSize);
   if (blocks >= static_cast<uint64_t>(g.maxFrame)) return;
   g.currentFile = files.back().name;
   g.blocksInFile = static_cast<int>(blocks);
@@ -170,39 +174,74 @@ uint64_t ValidRecords(const SampleGroup &g, uint64_t fileBytes) {
   return fileBytes / g.BlockBytes() * static_cast<uint64_t>(g.ringSize);
 }
 
+namespace {
+
+// Appends block to a file shortened by a deletion by writing the file anew
+// (invariant 3). start is its current length, a whole number of records.
+bool ExtendShortened(const std::string &path, int fd, off_t start, const uint8_t *block, size_t len) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(start) + len);
+  size_t got = 0;
+  while (got < static_cast<size_t>(start)) {
+    ssize_t r = pread(fd, bytes.data() + got, static_cast<size_t>(start) - got, static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<size_t>(r);
+  }
+  memcpy(bytes.data() + start, block, len);
+  return PanelWriteFileAtomic(path.c_str(), bytes.data(), bytes.size()) == 0;
+}
+
+// Counts a block that no file took, in the status register and the log.
+void CountLostBlock(const std::string &path) {
+  SetLocal3X16Register(SYSREG_SAMPLE_LOST_BLOCKS, GetLocal3X16Register(SYSREG_SAMPLE_LOST_BLOCKS) + 1);
+  notify_register_changed(0, LOCAL_3X_U16, SYSREG_SAMPLE_LOST_BLOCKS, 1);
+  fprintf(stderr, "\nError: sample file %s: block not stored (counted in 3X %d)\n", path.c_str(),
+          SYSREG_SAMPLE_LOST_BLOCKS);
+}
+
+}  // namespace
+
 bool saveSampleToFile(SampleGroup &g, const uint8_t *block) {
   if (!PrepareFolder(g)) return false;  // no medium: the ring is simply reused
   size_t len = g.BlockBytes();
   if (g.currentFile.empty() || g.blocksInFile >= g.maxFrame) {
     g.currentFile = FileName(g.index, RecordTime(block));
-    g.blocksInFile = 0;
+    // A file of this name already exists when the clock has not moved on
+    // since it was started (or went back): it is extended, never replaced.
+    g.blocksInFile = static_cast<int>(
+        std::min<uint64_t>(ValidRecords(g, FileBytes(FilePath(g, g.currentFile))) / static_cast<uint64_t>(g.ringSize),
+                           static_cast<uint64_t>(g.maxFrame)));
   }
   std::string path = FilePath(g, g.currentFile);
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     fprintf(stderr, "\nWarning: sample file %s: %s\n", path.c_str(), strerror(errno));
+    CountLostBlock(path);
     return false;
   }
   struct stat st;
   bool ok = fstat(fd, &st) == 0;
   off_t start = ok ? st.st_size : 0;
   bool fresh = start == 0;
-  if (ok && static_cast<uint64_t>(start) % len != 0) {
-    if (static_cast<uint64_t>(start) % static_cast<uint64_t>(g.recordLength) == 0) {
-      ok = false;  // shortened by a deletion: never extended
-    } else {
+  if (ok && static_cast<uint64_t>(start) % len != 0 &&
+      static_cast<uint64_t>(start) % static_cast<uint64_t>(g.recordLength) == 0) {
+    ok = ExtendShortened(path, fd, start, block, len);  // shortened by a deletion
+  } else if (ok) {
+    if (static_cast<uint64_t>(start) % len != 0) {
       start = static_cast<off_t>(static_cast<uint64_t>(start) / len * len);  // cut a torn block
       ok = ftruncate(fd, start) == 0;
     }
-  }
-  if (ok) ok = WriteAllAt(fd, block, len, start) && fsync(fd) == 0;
-  if (!ok && start >= 0) {
-    if (ftruncate(fd, start) != 0) g.blocksInFile = g.maxFrame;  // could not cut back: never append again
+    if (ok && !(WriteAllAt(fd, block, len, start) && fsync(fd) == 0)) {
+      ok = false;
+      if (ftruncate(fd, start) != 0) {
+        // Left torn: readers skip the partial block and the next append cuts it.
+      }
+    }
   }
   close(fd);
   if (!ok) {
-    fprintf(stderr, "\nWarning: sample file %s: block not stored\n", path.c_str());
-    g.blocksInFile = g.maxFrame;  // the next save starts a new file
+    CountLostBlock(path);
+    g.currentFile.clear();  // the next save starts (or extends) a file afresh
     return false;
   }
   if (fresh) SyncFolder(RootedFolder(g));
