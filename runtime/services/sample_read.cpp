@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "runtime/services/sample_internal.h"
 
@@ -41,6 +42,19 @@ using namespace panel::sampling;
 
 constexpr double kValueTolerance = 1e-5;
 
+// Copies one record; the usual short lengths are copied inline (a read of
+// a thousand records spends most of its time here).
+inline void CopyRecord(uint8_t *to, const uint8_t *from, size_t n) {
+  switch (n) {
+    case 5: memcpy(to, from, 5); return;
+    case 6: memcpy(to, from, 6); return;
+    case 8: memcpy(to, from, 8); return;
+    case 10: memcpy(to, from, 10); return;
+    case 12: memcpy(to, from, 12); return;
+    default: memcpy(to, from, n); return;
+  }
+}
+
 // Takes records into the caller's buffer. A wanted count ending in 20 (above
 // 20) switches on the tail rule: after wanted - 20 records, only records
 // with the time of the last one taken are added, and the first candidate
@@ -55,7 +69,7 @@ class Taker {
     if (taken_ >= wanted_) return false;
     uint32_t t = RecordTime(rec);
     if (boundarySet_ && t != boundaryTime_) return false;
-    memcpy(out_ + static_cast<size_t>(taken_) * recLen_, rec, recLen_);
+    CopyRecord(out_ + static_cast<size_t>(taken_) * recLen_, rec, recLen_);
     ++taken_;
     if (tail_ && !boundarySet_ && taken_ == wanted_ - 20) {
       boundarySet_ = true;
@@ -77,7 +91,7 @@ class Taker {
 
 bool VisibleFile(const RingSnapshot &snap, const SampleFile &f, uint64_t *limit) {
   if (snap.lastFile.empty() || f.name > snap.lastFile) return false;  // saved after the ring was copied
-  *limit = f.name == snap.lastFile ? snap.lastFileBytes : UINT64_MAX;
+  *limit = f.name == snap.lastFile ? snap.lastFileBytes : f.bytes;
   return true;
 }
 
@@ -89,29 +103,61 @@ struct TimeWindow {
 // Visits the ring copy, then the files newest to oldest, each from its last
 // record; fn(record, file number or -1, position) returns false to stop.
 // With a window, runs of records that all lie outside it are skipped unread
-// (fn would have passed over each of them).
+// (fn would have passed over each of them). wanted sizes the first file read.
+// Only the first fileCount files are visited.
 template <typename Fn>
 void ScanNewestFirst(SampleGroup &g, const RingSnapshot &snap, const std::vector<SampleFile> &files,
-                     const TimeWindow *window, Fn fn) {
+                     size_t fileCount, const TimeWindow *window, uint64_t wanted, Fn fn) {
   size_t len = static_cast<size_t>(g.recordLength);
   for (size_t k = 0; k < snap.positions.size(); ++k)
     if (!fn(snap.records.data() + k * len, -1, static_cast<int64_t>(snap.positions[k]))) return;
-  for (int fi = static_cast<int>(files.size()) - 1; fi >= 0; --fi) {
+  for (int fi = static_cast<int>(std::min(fileCount, files.size())) - 1; fi >= 0; --fi) {
     uint64_t limit = 0;
     const std::string &name = files[static_cast<size_t>(fi)].name;
     if (!VisibleFile(snap, files[static_cast<size_t>(fi)], &limit)) continue;
     BackwardReader reader(g, name, limit);
-    std::vector<TimeChunk> chunks;
-    if (window) chunks = FileTimeChunks(g, name, limit);
-    for (uint64_t i = reader.count(); i-- > 0;) {
-      uint64_t c = i / kTimeChunkRecords;
+    reader.SetWanted(wanted);
+    std::shared_ptr<const std::vector<TimeChunk>> ranges;
+    if (window) ranges = FileTimeChunks(g, name, limit);
+    static const std::vector<TimeChunk> kNone;
+    const std::vector<TimeChunk> &chunks = ranges ? *ranges : kNone;
+    // i: one past the next record to visit. Each pass stays inside one
+    // time chunk and walks a run of records already read, in a tight loop.
+    for (uint64_t i = reader.count(); i > 0;) {
+      const uint64_t c = (i - 1) / kTimeChunkRecords;
+      const uint64_t chunkStart = c * kTimeChunkRecords;
       if (c < chunks.size() && (chunks[c].maxTime < window->from || chunks[c].minTime > window->to)) {
-        i = c * kTimeChunkRecords;  // the loop steps to the record before this run
+        i = chunkStart;  // nothing of this run lies in the window
         continue;
       }
-      const uint8_t *rec = reader.Record(i);
-      if (!rec) break;
-      if (!fn(rec, fi, static_cast<int64_t>(i))) return;
+      const bool ordered = c < chunks.size() && chunks[c].ordered;
+      if (ordered) reader.SetWanted(i - chunkStart);  // the whole run, searched below
+      uint64_t first = 0;
+      const uint8_t *run = reader.Run(i - 1, chunkStart, &first);
+      if (!run) return;
+      uint64_t j = i;
+      if (ordered) {
+        // Times rise along the run: skip the records after the window's end
+        // at once, and stop at the first one before its start.
+        uint64_t lo = first, hi = i;
+        while (lo < hi) {
+          uint64_t mid = lo + (hi - lo) / 2;
+          if (RecordTime(run + (mid - first) * len) <= window->to) lo = mid + 1;
+          else hi = mid;
+        }
+        j = lo;
+        while (j-- > first) {
+          const uint8_t *rec = run + (j - first) * len;
+          if (RecordTime(rec) < window->from) break;
+          if (!fn(rec, fi, static_cast<int64_t>(j))) return;
+        }
+        reader.SetWanted(wanted);
+        i = first;
+        continue;
+      }
+      while (j-- > first)
+        if (!fn(run + (j - first) * len, fi, static_cast<int64_t>(j))) return;
+      i = first;
     }
   }
 }
@@ -128,7 +174,7 @@ int ReadKeyByValue(SampleGroup &g, void *buf, int buflen, uint32_t limit, int **
     RingSnapshot snap = TakeSnapshot(g);
     std::vector<SampleFile> files = ListFiles(g, limit);
     Taker taker(buf, static_cast<size_t>(g.recordLength), wanted);
-    ScanNewestFirst(g, snap, files, nullptr, [&](const uint8_t *rec, int file, int64_t pos) {
+    ScanNewestFirst(g, snap, files, files.size(), nullptr, static_cast<uint64_t>(wanted), [&](const uint8_t *rec, int file, int64_t pos) {
       if (RecordTime(rec) > limit || std::fabs(FirstChannelValue(g, rec) - value) >= kValueTolerance) return true;
       int before = taker.taken();
       bool more = taker.Offer(rec);
@@ -179,7 +225,7 @@ int ReplayIndexList(SampleGroup &g, void *buf, int buflen, uint32_t limit, const
     if (marker >= 0) break;  // positions without a file: malformed list
     int file = ~marker;
     if (file >= static_cast<int>(files.size())) break;
-    BackwardReader reader(g, files[static_cast<size_t>(file)].name, UINT64_MAX);
+    BackwardReader reader(g, files[static_cast<size_t>(file)].name, files[static_cast<size_t>(file)].bytes);
     for (++i; list[i] >= 0; ++i) {
       if (taken >= room) break;
       const uint8_t *rec = reader.Record(static_cast<uint64_t>(list[i]));
@@ -208,10 +254,13 @@ PANEL_EXTERN_C PANEL_API int HMIReadHistorySample(int group, uint32_t from, uint
   int wanted = buflen / g->recordLength;
   if (wanted <= 0) return 0;
   RingSnapshot snap = TakeSnapshot(*g);
-  std::vector<SampleFile> files = ListFiles(*g, to);
+  // Files are sorted by their start time: those starting after `to` end the list.
+  std::shared_ptr<const std::vector<SampleFile>> files = FileList(*g);
+  size_t count = 0;
+  while (count < files->size() && (*files)[count].startTime <= to) ++count;
   Taker taker(buf, static_cast<size_t>(g->recordLength), wanted);
   TimeWindow window{from, to};
-  ScanNewestFirst(*g, snap, files, &window, [&](const uint8_t *rec, int, int64_t) {
+  ScanNewestFirst(*g, snap, *files, count, &window, static_cast<uint64_t>(wanted), [&](const uint8_t *rec, int, int64_t) {
     uint32_t t = RecordTime(rec);
     if (t < from || t > to) return true;
     return taker.Offer(rec);
