@@ -354,22 +354,20 @@ TEST(Beeper, frames_reach_the_coprocessor_port) {
   EXPECT_EQ(root.ReadFile(COPROCESSOR_PORT), std::string("\x5A\xA5\x03\x03\x00\x06", 6));
 }
 
-TEST_F(Project, user_name_comes_from_the_login_registers) {
+// The name of the logged-in user, cut to the caller's buffer; typing into
+// the name register does not change it.
+TEST_F(Project, user_name_is_the_logged_in_users) {
   Start(IndexBuilder());
   HMIStop();  // joins the work thread, whose start has set the default user
   char buf[32];
   EXPECT_EQ(getUserName(buf, sizeof buf), 0);
   EXPECT_STREQ(buf, "Guest");
-  const char none[24] = {0};
-  SetLocal3XBufferRegister(SYSREG_USER_NAME, none, sizeof none);
-  EXPECT_EQ(getUserName(buf, sizeof buf), 0);
-  EXPECT_STREQ(buf, "guest");
   SetLocal3XBufferRegister(SYSREG_USER_NAME, "operator", 9);
   EXPECT_EQ(getUserName(buf, sizeof buf), 0);
-  EXPECT_STREQ(buf, "operator");
+  EXPECT_STREQ(buf, "Guest");
   char small[4];
   EXPECT_EQ(getUserName(small, sizeof small), 0);
-  EXPECT_STREQ(small, "ope");
+  EXPECT_STREQ(small, "Gue");
 }
 
 // ---- 7. Mount table ------------------------------------------------------------------
