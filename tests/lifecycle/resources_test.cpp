@@ -112,6 +112,18 @@ TEST_F(Project, colour_groups_are_laid_out_in_document_order) {
   EXPECT_EQ(getWidgetGroupColor(1, -1), COLOR_GROUP_NONE);
 }
 
+// Counts that add past 32 bits (found by fuzzing): kept to 65,535 colours,
+// no overflow on the way.
+TEST_F(Project, huge_colour_counts_are_cut_without_overflow) {
+  Start(IndexBuilder().ColorGroups({
+      {"group1", 2000000000, {{"colr1", "FF0000"}}},
+      {"group2", 2000000000, {{"colr1", "00FF00"}}},
+  }));
+  EXPECT_EQ(getWidgetGroupColorNum(1), 65535);
+  EXPECT_EQ(getWidgetGroupColor(1, 0), 0xFF0000u);
+  EXPECT_EQ(getWidgetGroupColorNum(2), 0);
+}
+
 // ---- 3. Paths ----------------------------------------------------------------
 
 TEST_F(Project, definition_paths_come_from_their_elements) {
