@@ -274,3 +274,16 @@ TEST_F(OperationRecords, a_failed_export_reports_1024_and_keeps_the_records) {
 }
 
 }  // namespace
+
+// Past January 2038: a record saved on 2040-02-29 shows that date and time.
+TEST_F(OperationRecords, a_record_saved_in_2040_shows_its_date) {
+  const int64_t leapDay2040 = 2214086400LL + 12 * 3600 + 34 * 60 + 56;  // 2040-02-29 12:34:56 UTC
+  PanelClockUseFake(1, 1000000, leapDay2040 * 1000);
+  Start();
+  Command(OPCMD_ENABLE);
+  ASSERT_EQ(SaveOperationInfo(1, 1, 1, 1, 3), 0);
+  EXPECT_EQ(Field(0, 0, OPFIELD_DATE), "2040-02-29");
+  EXPECT_EQ(Field(0, 0, OPFIELD_TIME), "12:34:56");
+  EXPECT_EQ(Field(0, 1, OPFIELD_DATE), "2040-02-29");
+  EXPECT_EQ(Sqlite3Cli("select optime from operatable;"), std::vector<std::string>{std::to_string(leapDay2040)});
+}
