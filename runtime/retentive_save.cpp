@@ -15,11 +15,13 @@
 //  2. The saver thread never holds g_mutex while saving.
 //  3. Time is the injectable monotonic clock: with the fake clock the
 //     delay moves only when a test advances it.
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "runtime/local_image.h"
 #include "runtime/platform/seams.h"
@@ -31,12 +33,15 @@ constexpr int kRetentiveFirst = 8000;
 constexpr uint64_t kMinSaveIntervalMs = 1000;
 constexpr uint64_t kClockPollMs = 20;  // how often a pending save looks at the clock
 
-std::mutex g_mutex;  // guards everything below
-std::condition_variable g_wake;
+// Never destroyed: a host that exits without stopping the runtime must not
+// block in the destructor of a condition variable the saver waits on.
+std::mutex &g_mutex = *new std::mutex;  // guards everything below
+std::condition_variable &g_wake = *new std::condition_variable;
 bool g_dirty = false;
 bool g_stopping = false;
 uint64_t g_lastSaveMs = 0;
-std::thread g_saver;
+pthread_t g_saver{};
+bool g_saverStarted = false;  // g_saver is joinable
 std::atomic<unsigned> g_saveCount{0};
 
 // Index ranges of an area that are cleared at start (not retentive).
@@ -54,7 +59,7 @@ bool TouchesRetentive(int type, int first, int span) {
   return false;
 }
 
-void SaverLoop() {
+void *SaverLoop(void *) {
   std::unique_lock<std::mutex> lock(g_mutex);
   while (!g_stopping) {
     if (!g_dirty) {
@@ -71,6 +76,7 @@ void SaverLoop() {
     }
     g_wake.wait_for(lock, std::chrono::milliseconds(std::min(due - now, kClockPollMs)));
   }
+  return nullptr;
 }
 
 }  // namespace
@@ -90,25 +96,30 @@ void NoteLocalImageSaving() {
 
 void NoteLocalImageSaved() { g_saveCount.fetch_add(1, std::memory_order_release); }
 
+// A plain thread handle (no destructor): a process that exits without
+// stopping the runtime is not aborted at exit.
 void StartRetentiveSaver() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_saver.joinable()) return;
+  if (g_saverStarted) return;
   g_dirty = false;
   g_stopping = false;
   g_lastSaveMs = PanelMonotonicMs();
-  g_saver = std::thread(SaverLoop);
+  g_saverStarted = PanelStartThread(&g_saver, "imagesave", 0, SaverLoop, nullptr) == 0;
 }
 
 void StopRetentiveSaver() {
-  std::thread saver;
+  bool started;
+  pthread_t saver;
   bool pending;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_stopping = true;
-    saver.swap(g_saver);
+    started = g_saverStarted;
+    saver = g_saver;
+    g_saverStarted = false;
   }
   g_wake.notify_all();
-  if (saver.joinable()) saver.join();
+  if (started) pthread_join(saver, nullptr);
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     pending = g_dirty;
