@@ -237,6 +237,8 @@ TEST_F(Project, relative_image_folders_resolve_in_the_project_folder) {
   PanelcoreCleanUp();
   Start(IndexBuilder().Images("", {{1, "top.bmp", 1, nullptr}}));
   EXPECT_NE(getWidgetImage(1), 0u);
+  EXPECT_EQ(PanelcoreCleanUp(), 0);  // while the fake images still unload
+  started_ = false;
 }
 
 TEST_F(Project, built_in_images_load_once_with_frames_and_colour_keys) {
