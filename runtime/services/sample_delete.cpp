@@ -55,8 +55,10 @@ void RewriteWithout(SampleGroup &g, const SampleFile &file, const std::vector<si
   uint64_t count = records.size() / len;
   if (file.name == g.lastSavedFile) g.lastSavedBytes = records.size();
   if (newest && file.name == g.currentFile) {
-    // The file goes on being filled (extended whole when no longer blocks).
-    g.blocksInFile = static_cast<int>(count / static_cast<uint64_t>(g.ringSize));
+    // A file that is no longer whole blocks is closed: the next block
+    // starts a new file (or, under the same name, extends this one whole).
+    bool whole = count % static_cast<uint64_t>(g.ringSize) == 0 && count > 0;
+    g.blocksInFile = whole ? static_cast<int>(count / static_cast<uint64_t>(g.ringSize)) : g.maxFrame;
     if (count == 0) g.currentFile.clear();
   }
   if (count == 0 && file.name == g.lastSavedFile) {

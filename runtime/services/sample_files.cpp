@@ -14,12 +14,14 @@
 //     readers ignore it and the next append first cuts it off, so earlier
 //     records never move.
 //  3. A deletion may leave a file with a whole number of records that is not
-//     a whole number of blocks. Such a file is extended by rewriting it
-//     whole (temporary file and rename), never by an append, so a torn
+//     a whole number of blocks. The next block goes to a new file; only
+//     when that name is the shortened file's own (the block starts in the
+//     second the file was named after) is the file extended, by rewriting
+//     it whole (temporary file and rename), never by an append, so a torn
 //     write can never be mistaken for its records.
 //  4. No block is dropped: a block whose new file name is already taken
-//     (same second) extends that file; a block no file could take is
-//     counted in 3X 8,310 and reported.
+//     extends that file; a block no file could take is counted in
+//     3X 8,310 and reported.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,9 +106,10 @@ void HMIinitSampleSavename(SampleGroup &g) {
   std::vector<SampleFile> files = ListFiles(g, NowSeconds());
   if (files.empty()) return;
   uint64_t bytes = FileBytes(FilePath(g, files.back().name));
-  // A file shortened by a deletion counts its records in blocks; a torn
-  // tail is cut at the next append.
-  uint64_t blocks = ValidRecords(g, bytes) / static_cast<uint64_t>(g.ringSize);
+  size_t block = g.BlockBytes();
+  bool wholeRecords = bytes % static_cast<uint64_t>(g.recordLength) == 0;
+  if (wholeRecords && bytes % block != 0) return;  // shortened by a deletion: the next block starts a file
+  uint64_t blocks = bytes / block;                 // a torn tail is cut at the next append
   if (blocks >= static_cast<uint64_t>(g.maxFrame)) return;
   g.currentFile = files.back().name;
   g.blocksInFile = static_cast<int>(blocks);

@@ -2,8 +2,8 @@
 //
 // 1. Records whose first channel equals the value leave the key group's ring
 //    and files; the linked group loses the same positions and stays aligned.
-// 2. A file shortened below whole blocks goes on being filled (rewritten
-//    whole), also when the next block starts in the same second and after
+// 2. A file shortened below whole blocks is closed; a block starting in
+//    the second it is named after extends it (rewritten whole), also after
 //    a restart: no block is lost.
 // 3. A negative group clears rings and removes every file, without a shell.
 #include "tests/sampling/sample_fixture.h"
@@ -67,10 +67,10 @@ TEST_F(SampleDelete, value_leaves_key_and_linked_groups_aligned) {
     EXPECT_EQ(key[i].first, linked[i].first) << i;
     EXPECT_EQ((linked[i].second - 1000) % 3, key[i].second) << i;
   }
-  // The shortened newest file goes on being filled.
+  // The shortened newest file is closed: the next block starts a new file.
   Record(6);
   auto names = SdFiles();
-  ASSERT_EQ(names.size(), 2u);  // one file per group
+  ASSERT_EQ(names.size(), 4u);  // two files per group
   key = All(0);
   linked = All(1);
   ASSERT_EQ(key.size(), 18u);
@@ -79,8 +79,8 @@ TEST_F(SampleDelete, value_leaves_key_and_linked_groups_aligned) {
 }
 
 // Four records every 400 ms: a block after a deletion starts in the second
-// the shortened file is named after. It extends that file, and so does the
-// next one after a restart; nothing is counted lost.
+// the shortened file is named after and extends that file; after a restart
+// the next block starts a file of its own. Nothing is counted lost.
 TEST_F(SampleDelete, sampling_in_the_same_second_after_a_deletion_loses_no_record) {
   Start(1, {{1, {{"raddr", AddrText(Local(LOCAL_4X_U16, 20))}, {"samptype", "100"}, {"maxrec", "4"},
                  {"history", "1"}}}});
@@ -98,13 +98,13 @@ TEST_F(SampleDelete, sampling_in_the_same_second_after_a_deletion_loses_no_recor
   sample(4);  // a block whose first record (at 0.9 s) lies in the file's second
   EXPECT_EQ(SdFiles().size(), 1u);
   EXPECT_EQ(All(0).size(), 10u);
+  std::string file = SdFile(0, static_cast<uint32_t>(strtoul(SdFiles()[0].c_str() + 7, nullptr, 16)));
+  EXPECT_EQ(file.size(), 10u * 6);  // whole records, nothing torn
   Restart();
   sample(4);
   EXPECT_EQ(All(0).size(), 14u);
-  EXPECT_EQ(SdFiles().size(), 1u);
+  EXPECT_EQ(SdFiles().size(), 2u);
   EXPECT_EQ(GetLocal3X16Register(SYSREG_SAMPLE_LOST_BLOCKS), 0);
-  std::string file = SdFile(0, static_cast<uint32_t>(strtoul(SdFiles()[0].c_str() + 7, nullptr, 16)));
-  EXPECT_EQ(file.size(), 14u * 6);  // whole records, nothing torn
 }
 
 // A block no file can take (its name is taken by a folder) is counted in
