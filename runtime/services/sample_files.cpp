@@ -267,8 +267,9 @@ bool saveSampleToFile(SampleGroup &g, const uint8_t *block) {
   bool ok = fstat(fd, &st) == 0;
   off_t start = ok ? st.st_size : 0;
   bool fresh = start == 0;
-  if (ok && static_cast<uint64_t>(start) % len != 0 &&
-      static_cast<uint64_t>(start) % static_cast<uint64_t>(g.recordLength) == 0) {
+  bool shortened = ok && static_cast<uint64_t>(start) % len != 0 &&
+                   static_cast<uint64_t>(start) % static_cast<uint64_t>(g.recordLength) == 0;
+  if (shortened) {
     ok = ExtendShortened(path, fd, start, block, len);  // shortened by a deletion
   } else if (ok) {
     if (static_cast<uint64_t>(start) % len != 0) {
@@ -291,6 +292,7 @@ bool saveSampleToFile(SampleGroup &g, const uint8_t *block) {
   if (fresh) SyncFolder(RootedFolder(g));
   NoteFileBytes(g, g.currentFile, static_cast<uint64_t>(start) + len);
   ++g.blocksInFile;
+  if (shortened) g.blocksInFile = g.maxFrame;  // closed again: the next block starts a file
   g.lastSavedFile = std::max(g.lastSavedFile, g.currentFile);
   if (g.lastSavedFile == g.currentFile) g.lastSavedBytes = static_cast<uint64_t>(start) + len;
   return true;
