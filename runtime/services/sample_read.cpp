@@ -6,6 +6,7 @@
 // its lock, together with the name and length of the newest file at that
 // moment, so a reader never sees a torn record and never counts a block
 // twice (once in the ring and again in a file saved meanwhile).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,14 @@ inline void CopyRecord(uint8_t *to, const uint8_t *from, size_t n) {
   }
 }
 
+// Copies m records of N bytes, newest first: the last of the run at src
+// first. A fixed N lets the compiler copy each record in place.
+template <size_t N>
+void CopyReversed(uint8_t *out, const uint8_t *src, size_t n, size_t m) {
+  const uint8_t *rec = src + (n - 1) * N;
+  for (size_t k = 0; k < m; ++k, out += N, rec -= N) memcpy(out, rec, N);
+}
+
 // Takes records into the caller's buffer. A wanted count ending in 20 (above
 // 20) switches on the tail rule: after wanted - 20 records, only records
 // with the time of the last one taken are added, and the first candidate
@@ -75,6 +84,29 @@ class Taker {
       boundarySet_ = true;
       boundaryTime_ = t;
     }
+    return taken_ < wanted_;
+  }
+  // Offers a run of n records, oldest first, that all lie in the window;
+  // takes them newest first. False when the read is over.
+  bool OfferRun(const uint8_t *recs, size_t n) {
+    if (n == 0) return taken_ < wanted_;
+    if (tail_) {  // record by record: the tail rule may end the read inside the run
+      for (size_t k = n; k-- > 0;)
+        if (!Offer(recs + k * recLen_)) return false;
+      return taken_ < wanted_;
+    }
+    const size_t m = std::min(n, static_cast<size_t>(wanted_ - taken_));
+    uint8_t *out = out_ + static_cast<size_t>(taken_) * recLen_;
+    switch (recLen_) {
+      case 5: CopyReversed<5>(out, recs, n, m); break;
+      case 6: CopyReversed<6>(out, recs, n, m); break;
+      case 8: CopyReversed<8>(out, recs, n, m); break;
+      case 10: CopyReversed<10>(out, recs, n, m); break;
+      case 12: CopyReversed<12>(out, recs, n, m); break;
+      default:
+        for (size_t k = 0; k < m; ++k) memcpy(out + k * recLen_, recs + (n - 1 - k) * recLen_, recLen_);
+    }
+    taken_ += static_cast<int>(m);
     return taken_ < wanted_;
   }
   int taken() const { return taken_; }
@@ -100,14 +132,16 @@ struct TimeWindow {
   uint32_t from, to;
 };
 
-// Visits the ring copy, then the files newest to oldest, each from its last
-// record; fn(record, file number or -1, position) returns false to stop.
-// With a window, runs of records that all lie outside it are skipped unread
-// (fn would have passed over each of them). wanted sizes the first file read.
-// Only the first fileCount files are visited.
-template <typename Fn>
+// Visits the ring copy, then the first fileCount files newest to oldest,
+// each from its last record; fn(record, file number or -1, position)
+// returns false to stop. wanted sizes the first file read. With a window,
+// runs of records that all lie outside it are skipped unread (fn would have
+// passed over each of them), and the records in it of a run whose times
+// rise are handed to inWindow(records oldest first, count) at once (false:
+// stop).
+template <typename Fn, typename Run>
 void ScanNewestFirst(SampleGroup &g, const RingSnapshot &snap, const std::vector<SampleFile> &files,
-                     size_t fileCount, const TimeWindow *window, uint64_t wanted, Fn fn) {
+                     size_t fileCount, const TimeWindow *window, uint64_t wanted, Fn fn, Run inWindow) {
   size_t len = static_cast<size_t>(g.recordLength);
   for (size_t k = 0; k < snap.positions.size(); ++k)
     if (!fn(snap.records.data() + k * len, -1, static_cast<int64_t>(snap.positions[k]))) return;
@@ -135,7 +169,6 @@ void ScanNewestFirst(SampleGroup &g, const RingSnapshot &snap, const std::vector
       uint64_t first = 0;
       const uint8_t *run = reader.Run(i - 1, chunkStart, &first);
       if (!run) return;
-      uint64_t j = i;
       if (ordered) {
         // Times rise along the run: skip the records after the window's end
         // at once, and stop at the first one before its start.
@@ -145,17 +178,20 @@ void ScanNewestFirst(SampleGroup &g, const RingSnapshot &snap, const std::vector
           if (RecordTime(run + (mid - first) * len) <= window->to) lo = mid + 1;
           else hi = mid;
         }
-        j = lo;
-        while (j-- > first) {
-          const uint8_t *rec = run + (j - first) * len;
-          if (RecordTime(rec) < window->from) break;
-          if (!fn(rec, fi, static_cast<int64_t>(j))) return;
+        const uint64_t end = lo;  // one past the last record not after the window
+        hi = end;
+        lo = first;
+        while (lo < hi) {  // the first record not before the window
+          uint64_t mid = lo + (hi - lo) / 2;
+          if (RecordTime(run + (mid - first) * len) < window->from) lo = mid + 1;
+          else hi = mid;
         }
+        if (!inWindow(run + (lo - first) * len, static_cast<size_t>(end - lo))) return;
         reader.SetWanted(wanted);
-        i = first;
+        i = lo > first ? chunkStart : first;  // records before the window end the ordered run
         continue;
       }
-      while (j-- > first)
+      for (uint64_t j = i; j-- > first;)
         if (!fn(run + (j - first) * len, fi, static_cast<int64_t>(j))) return;
       i = first;
     }
@@ -187,7 +223,7 @@ int ReadKeyByValue(SampleGroup &g, void *buf, int buflen, uint32_t limit, int **
       }
       list.push_back(static_cast<int>(pos));
       return more;
-    });
+    }, [](const uint8_t *, size_t) { return true; });
     list[0] = memory;
     list.push_back(SAMPLE_INDEX_END);
     void *grown = realloc(*indexList, list.size() * sizeof(int));
@@ -260,11 +296,14 @@ PANEL_EXTERN_C PANEL_API int HMIReadHistorySample(int group, uint32_t from, uint
   while (count < files->size() && (*files)[count].startTime <= to) ++count;
   Taker taker(buf, static_cast<size_t>(g->recordLength), wanted);
   TimeWindow window{from, to};
-  ScanNewestFirst(*g, snap, *files, count, &window, static_cast<uint64_t>(wanted), [&](const uint8_t *rec, int, int64_t) {
-    uint32_t t = RecordTime(rec);
-    if (t < from || t > to) return true;
-    return taker.Offer(rec);
-  });
+  ScanNewestFirst(
+      *g, snap, *files, count, &window, static_cast<uint64_t>(wanted),
+      [&](const uint8_t *rec, int, int64_t) {
+        uint32_t t = RecordTime(rec);
+        if (t < from || t > to) return true;
+        return taker.Offer(rec);
+      },
+      [&](const uint8_t *recs, size_t n) { return taker.OfferRun(recs, n); });
   return taker.taken();
 }
 
