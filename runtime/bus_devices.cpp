@@ -384,13 +384,16 @@ namespace {
 
 // Holds g_ownerMutex for one load or unload. A plug-in that asks for a stop
 // from inside its own init or destroy function (same thread) is refused
-// instead of deadlocking.
+// instead of deadlocking. A thread that a stop joins (the work thread, a bus
+// thread) must not wait for the owner: with mayWait false it only tries, and
+// a stop already under way is left to finish.
 class TableOwner {
  public:
-  TableOwner() : owns_(!t_owning) {
+  explicit TableOwner(bool mayWait = true) : owns_(!t_owning) {
     if (!owns_) return;
-    g_ownerMutex.lock();
-    t_owning = true;
+    if (mayWait) g_ownerMutex.lock();
+    else owns_ = g_ownerMutex.try_lock();
+    if (owns_) t_owning = true;
   }
   ~TableOwner() {
     if (!owns_) return;
@@ -466,8 +469,8 @@ static void UnloadPlugins(bool callStop) {
 }
 
 PANEL_EXTERN_C PANEL_API int HMIStop(void) {
-  TableOwner owner;
-  if (!owner.owns()) return -1;
+  TableOwner owner(!OnHmiWorkThread() && !OnBusThread());
+  if (!owner.owns()) return t_owning ? -1 : 1;  // re-entered: refused; joined thread: a stop is under way
   StopHmiWorkThread();
   UnloadPlugins(false);  // lists emptied without stop calls
   std::unique_lock<std::shared_mutex> lock(g_tableLock);

@@ -15,6 +15,7 @@
 #include "runtime/modbus_server.h"
 #include "runtime/panelcore.h"
 #include "runtime/registers.h"
+#include "runtime/work_thread.h"
 #include "tests/lifecycle/project_builder.h"
 #include "tests/modbus/modbus_test_util.h"
 #include "tests/support/temp_root.h"
@@ -180,4 +181,34 @@ TEST_F(StopOwner, register_calls_during_a_stop_never_reach_a_destroyed_device) {
   EXPECT_EQ(PanelcoreCleanUp(), 0);
   ExpectEachDestroyedOnceAndNeverReachedAfter();
   EXPECT_GT(plugin_.Calls(1), 0);
+}
+
+// A stop asked for on the work thread while the host's clean-up owns the
+// table and waits to join that very thread: the stop sees one under way and
+// returns instead of waiting for the owner (which would never come).
+namespace {
+std::atomic<bool> g_stopFromWork{false};
+std::atomic<bool> g_waitingInStep{false};
+std::atomic<int> g_workStopResult{0};
+int StopWhenTheHostJoins() {
+  if (!g_stopFromWork.load()) return 0;
+  g_waitingInStep = true;
+  while (PanelWorkThreadRunning()) std::this_thread::yield();  // the host is stopping the thread now
+  g_workStopResult = HMIStop();
+  g_stopFromWork = false;
+  return 0;
+}
+}  // namespace
+
+TEST_F(StopOwner, a_stop_on_the_work_thread_during_clean_up_does_not_wait_for_it) {
+  static const HmiWorkStep kSteps[] = {{"StopWhenTheHostJoins", StopWhenTheHostJoins}};
+  PanelSetWorkCycleSteps(kSteps, 1);
+  plugin_.SetDelayMs(0);
+  ASSERT_EQ(PanelcoreInit(), 0);
+  g_stopFromWork = true;
+  ASSERT_TRUE(WaitFor([] { return g_waitingInStep.load(); }));
+  EXPECT_EQ(PanelcoreCleanUp(), 0);
+  PanelSetWorkCycleSteps(nullptr, 0);
+  EXPECT_EQ(g_workStopResult.load(), 1);
+  ExpectEachDestroyedOnceAndNeverReachedAfter();
 }
