@@ -41,10 +41,13 @@ const char kDefinition[] =
 
 const char *const kTopics[] = {"plant/line1/set", "bin/x", "bin", "plant/a/b/set", "$SYS/x", "other"};
 
+std::string g_root;
+
 void Setup() {
   char tmpl[] = "/tmp/mqtt_inbound_fuzz.XXXXXX";
   if (!mkdtemp(tmpl)) abort();
-  std::string root = tmpl;
+  g_root = tmpl;
+  const std::string &root = g_root;
   PanelSetRoot(root.c_str());
   std::filesystem::create_directories(root + "/var/setting/hmi");
   FILE *f = fopen((root + "/var/setting/hmi/mqttdef.xml").c_str(), "wb");
@@ -52,9 +55,11 @@ void Setup() {
   fputs(kDefinition, f);
   fclose(f);
   if (InitLocalModbus() != 0 || initMqttData() != 0) abort();
-  atexit([] {  // threads stopped before the statics they use go
+  atexit([] {  // threads stopped before the statics they use go; the folder removed
     releaseMqttData();
     DestoryLocalModbus();
+    std::error_code ec;
+    std::filesystem::remove_all(g_root, ec);
   });
 }
 

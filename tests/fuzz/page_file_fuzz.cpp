@@ -11,14 +11,20 @@
 
 #include "simulator/page_model.h"
 
+namespace {
+std::string g_path;  // the page file each input is written to
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static const std::string path = [] {
+  if (g_path.empty()) {
     char tmpl[] = "/tmp/page_file_fuzz.XXXXXX";
     int fd = mkstemp(tmpl);
     if (fd < 0) abort();
     close(fd);
-    return std::string(tmpl);
-  }();
+    g_path = tmpl;
+    atexit([] { unlink(g_path.c_str()); });
+  }
+  const std::string &path = g_path;
   FILE *f = fopen(path.c_str(), "wb");
   if (!f) abort();
   if (size) fwrite(data, 1, size, f);

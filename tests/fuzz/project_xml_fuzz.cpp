@@ -56,7 +56,11 @@ void Setup() {
   PanelSetWorkCycleSteps(kIdle, 1);
   Write(PROJECT_INDEX_FILE, reinterpret_cast<const uint8_t *>(kIndex), sizeof kIndex - 1);
   if (PanelcoreInit() != 0) abort();
-  atexit([] { PanelcoreCleanUp(); });  // threads stopped before the statics they use go
+  atexit([] {  // threads stopped before the statics they use go; the folder removed
+    PanelcoreCleanUp();
+    std::error_code ec;
+    std::filesystem::remove_all(g_root, ec);
+  });
 }
 
 }  // namespace
