@@ -139,9 +139,12 @@ struct TimeWindow {
 // passed over each of them), and the records in it of a run whose times
 // rise are handed to inWindow(records oldest first, count) at once (false:
 // stop).
-template <typename Fn, typename Run>
+// left() says how many records the caller still takes, so a run that lies
+// wholly before the window's end is read only that far back.
+template <typename Fn, typename Run, typename Left>
 void ScanNewestFirst(SampleGroup &g, const RingSnapshot &snap, const std::vector<SampleFile> &files,
-                     size_t fileCount, const TimeWindow *window, uint64_t wanted, Fn fn, Run inWindow) {
+                     size_t fileCount, const TimeWindow *window, uint64_t wanted, Fn fn, Run inWindow,
+                     Left left) {
   size_t len = static_cast<size_t>(g.recordLength);
   for (size_t k = 0; k < snap.positions.size(); ++k)
     if (!fn(snap.records.data() + k * len, -1, static_cast<int64_t>(snap.positions[k]))) return;
@@ -165,7 +168,13 @@ void ScanNewestFirst(SampleGroup &g, const RingSnapshot &snap, const std::vector
         continue;
       }
       const bool ordered = c < chunks.size() && chunks[c].ordered;
-      if (ordered) reader.SetWanted(i - chunkStart);  // the whole run, searched below
+      if (ordered) {
+        // The whole run, searched below; only the newest left() records of a
+        // run that ends inside the window.
+        const uint64_t rest = i - chunkStart;
+        reader.SetWanted(chunks[c].maxTime <= window->to ? std::min<uint64_t>(rest, std::max<uint64_t>(left(), 1))
+                                                         : rest);
+      }
       uint64_t first = 0;
       const uint8_t *run = reader.Run(i - 1, chunkStart, &first);
       if (!run) return;
@@ -223,7 +232,7 @@ int ReadKeyByValue(SampleGroup &g, void *buf, int buflen, uint32_t limit, int **
       }
       list.push_back(static_cast<int>(pos));
       return more;
-    }, [](const uint8_t *, size_t) { return true; });
+    }, [](const uint8_t *, size_t) { return true; }, [] { return UINT64_MAX; });
     list[0] = memory;
     list.push_back(SAMPLE_INDEX_END);
     void *grown = realloc(*indexList, list.size() * sizeof(int));
@@ -303,7 +312,8 @@ PANEL_EXTERN_C PANEL_API int HMIReadHistorySample(int group, uint32_t from, uint
         if (t < from || t > to) return true;
         return taker.Offer(rec);
       },
-      [&](const uint8_t *recs, size_t n) { return taker.OfferRun(recs, n); });
+      [&](const uint8_t *recs, size_t n) { return taker.OfferRun(recs, n); },
+      [&] { return static_cast<uint64_t>(wanted - taker.taken()); });
   return taker.taken();
 }
 
