@@ -22,6 +22,13 @@
 //  3. The device table is changed only under the writer side of
 //     g_tableLock; plug-in calls from other threads hold the reader side.
 //  4. Bus numbers outside 0-14 and device numbers outside 1-254 are refused.
+//  5. Loading and unloading the table have one owner at a time
+//     (g_ownerMutex): a stop from the Modbus thread and the host's clean-up
+//     never interleave. A stop first takes every device out of the table
+//     (under the writer lock, so calls already inside a plug-in finish
+//     first and later calls find no device), then destroys each taken
+//     device exactly once, then closes the libraries after every bus
+//     thread is joined. Stopping what is already stopped does nothing.
 #include "runtime/bus_devices.h"
 
 #include <dlfcn.h>
@@ -40,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/local_image.h"
 #include "runtime/panelcore.h"
 #include "runtime/platform/seams.h"
 #include "runtime/registers.h"
@@ -67,6 +75,8 @@ struct DeviceFuncs {
 constexpr unsigned kBorrowed = 0x1;
 
 std::shared_mutex g_tableLock;                 // invariant 3
+std::mutex g_ownerMutex;                       // invariant 5
+thread_local bool t_owning = false;            // this thread is loading or unloading the table
 std::vector<unsigned char> g_records;          // gDeviceNodeInfos: all records, back to back
 std::vector<DeviceFuncs> g_funcs;              // gDeviceNodeFuncs: one per record
 RuntimeCallbacks *g_callbacks = nullptr;       // gRegistCallback
@@ -354,14 +364,6 @@ DeviceFuncs LoadDevice(int dev) {
   return f;
 }
 
-// Closes every library not borrowed and clears the function table.
-void CloseAllLibraries() {
-  for (DeviceFuncs &f : g_funcs) {
-    if (f.library && !(f.flags & kBorrowed)) CloseLibrary(f.library);
-    f = DeviceFuncs{};
-  }
-}
-
 bool ReadDeviceTable(std::vector<unsigned char> *out) {
   std::ifstream in(panel::RootedPath(DEVICE_TABLE_FILE), std::ios::binary);
   if (!in) return false;
@@ -378,7 +380,39 @@ bool ReadDeviceTable(std::vector<unsigned char> *out) {
 
 }  // namespace
 
+namespace {
+
+// Holds g_ownerMutex for one load or unload. A plug-in that asks for a stop
+// from inside its own init or destroy function (same thread) is refused
+// instead of deadlocking. A thread that a stop joins (the work thread, a bus
+// thread) must not wait for the owner: with mayWait false it only tries, and
+// a stop already under way is left to finish.
+class TableOwner {
+ public:
+  explicit TableOwner(bool mayWait = true) : owns_(!t_owning) {
+    if (!owns_) return;
+    if (mayWait) g_ownerMutex.lock();
+    else owns_ = g_ownerMutex.try_lock();
+    if (owns_) t_owning = true;
+  }
+  ~TableOwner() {
+    if (!owns_) return;
+    t_owning = false;
+    g_ownerMutex.unlock();
+  }
+  bool owns() const { return owns_; }
+  TableOwner(const TableOwner &) = delete;
+  TableOwner &operator=(const TableOwner &) = delete;
+
+ private:
+  bool owns_;
+};
+
+}  // namespace
+
 PANEL_EXTERN_C PANEL_API int InitHMIReg(void) {
+  TableOwner owner;
+  if (!owner.owns()) return -1;
   int count = 0;
   {
     std::unique_lock<std::shared_mutex> lock(g_tableLock);
@@ -410,35 +444,45 @@ PANEL_EXTERN_C PANEL_API int InitHMIReg(void) {
   return 0;
 }
 
-// Shared by HMIStop and DestoryHMIReg. Every bus thread is stopped and
-// joined first, so no poll can reach a device being destroyed; then each
-// device is destroyed (its own unregistration finds the bus already empty);
-// only then are the libraries closed.
+// Shared by HMIStop and DestoryHMIReg, called by the owner of the table.
+// Every bus thread is stopped and joined first, so no poll can reach a
+// device being destroyed. The devices are then taken out of the table, so
+// register calls fail cleanly from here on; each taken device is destroyed
+// once (its own unregistration finds the bus already empty), and only then
+// are the libraries closed.
 static void UnloadPlugins(bool callStop) {
   StopAllBuses(callStop);
-  std::vector<DeviceFuncs> funcs;
+  std::vector<DeviceFuncs> taken;
   {
-    std::shared_lock<std::shared_mutex> lock(g_tableLock);
-    funcs = g_funcs;
+    // The writer side waits for plug-in calls already in progress.
+    std::unique_lock<std::shared_mutex> lock(g_tableLock);
+    taken.swap(g_funcs);
+    g_funcs.assign(taken.size(), DeviceFuncs{});
   }
   // Without the table lock: a plug-in's own threads may still read other
-  // devices through the register store until it has stopped them here.
-  for (size_t dev = 1; dev < funcs.size(); ++dev)
-    if (funcs[dev].deviceHandle && funcs[dev].destroy) funcs[dev].destroy(funcs[dev].deviceHandle);
+  // devices through the register store until its destroy has stopped them.
+  for (size_t dev = 1; dev < taken.size(); ++dev)
+    if (taken[dev].deviceHandle && taken[dev].destroy) taken[dev].destroy(taken[dev].deviceHandle);
   StopAllBuses(false);  // anything a destroy function registered meanwhile
-  std::unique_lock<std::shared_mutex> lock(g_tableLock);
-  CloseAllLibraries();
+  for (DeviceFuncs &f : taken)
+    if (f.library && !(f.flags & kBorrowed)) CloseLibrary(f.library);
 }
 
 PANEL_EXTERN_C PANEL_API int HMIStop(void) {
+  TableOwner owner(!OnHmiWorkThread() && !OnBusThread());
+  if (!owner.owns()) return t_owning ? -1 : 1;  // re-entered: refused; joined thread: a stop is under way
   StopHmiWorkThread();
   UnloadPlugins(false);  // lists emptied without stop calls
   std::unique_lock<std::shared_mutex> lock(g_tableLock);
   if (gDeviceNodeNumber > 1) gDeviceNodeNumber = 1;  // only the local image remains
+  lock.unlock();
+  panel::FlushRetentiveImage();  // the process may be ended right after a stop command
   return 1;
 }
 
 PANEL_EXTERN_C PANEL_API int DestoryHMIReg(void) {
+  TableOwner owner;
+  if (!owner.owns()) return -1;
   StopHmiWorkThread();
   UnloadPlugins(true);
   std::unique_lock<std::shared_mutex> lock(g_tableLock);
@@ -455,15 +499,11 @@ PANEL_EXTERN_C PANEL_API int DestoryHMIReg(void) {
 
 /* ---- Register dispatch ------------------------------------------------------ */
 
-bool LookupBusDevice(int dev, BusDeviceAccess *out) {
+bool BusDeviceTypeDesc(int dev, int type, unsigned char desc[BUS_TYPE_DESC_BYTES]) {
   std::shared_lock<std::shared_mutex> lock(g_tableLock);
-  if (!out || dev < 1 || dev >= gDeviceNodeNumber || dev >= static_cast<int>(g_funcs.size())) return false;
-  const DeviceFuncs &f = g_funcs[dev];
-  out->deviceHandle = f.deviceHandle;
-  out->get = f.get;
-  out->set = f.set;
-  out->typeCount = RecordTypeCount(dev);
-  out->typeDescs = Record(dev) + DEVICE_RECORD_TYPES;
+  if (!desc || dev < 1 || dev >= gDeviceNodeNumber || dev >= static_cast<int>(g_funcs.size())) return false;
+  if (type < 0 || type >= RecordTypeCount(dev)) return false;
+  memcpy(desc, Record(dev) + DEVICE_RECORD_TYPES + type * BUS_TYPE_DESC_BYTES, BUS_TYPE_DESC_BYTES);
   return true;
 }
 

@@ -12,23 +12,15 @@
 typedef HMIGetRegisterValuePluginFn HMIGetRegisterValueFn;
 typedef HMISetRegisterValuePluginFn HMISetRegisterValueFn;
 
-/* What the dispatch needs of device dev (1-254). */
-struct BusDeviceAccess {
-  uintptr_t deviceHandle;         /* 0: device unusable */
-  HMIGetRegisterValueFn get;      /* may be null */
-  HMISetRegisterValueFn set;      /* may be null */
-  int typeCount;                  /* register types described by the record (at most DEVICE_MAX_TYPES) */
-  const unsigned char *typeDescs; /* typeCount descriptors of 32 bytes */
-};
-
 #define BUS_TYPE_DESC_BYTES DEVICE_TYPE_DESC_BYTES
 #define BUS_TYPE_DESC_STDTYPE DEVICE_TYPE_DESC_STDTYPE
 #define BUS_TYPE_DESC_BITS DEVICE_TYPE_DESC_BITS
 
-/* Fills out for device dev when it lies below the device count; false
- * otherwise. The pointers stay valid until the plug-ins are unloaded
- * (HMIStop, DestoryHMIReg): prefer BusDeviceGet/BusDeviceSet for calls. */
-bool LookupBusDevice(int dev, BusDeviceAccess *out);
+/* Copies the descriptor of register type `type` of device dev (1-254) into
+ * desc; false when the device does not exist (or was removed by a stop) or
+ * the type lies outside its described types. Copied under the table lock,
+ * so a concurrent clean-up never frees the bytes under the caller. */
+bool BusDeviceTypeDesc(int dev, int type, unsigned char desc[BUS_TYPE_DESC_BYTES]);
 
 /* Calls the device's get / set function while holding the table's reader
  * lock, so the plug-in cannot be unloaded under the call. *found is set to

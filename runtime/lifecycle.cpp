@@ -127,14 +127,5 @@ PANEL_EXTERN_C PANEL_API int ExecOperateDBSql(const char *sql) { return panel::S
 
 /* ---- User helpers ------------------------------------------------------------- */
 
-PANEL_EXTERN_C PANEL_API int getUserName(char *buf, int len) {
-  if (!buf || len <= 0) return -1;
-  memset(buf, 0, static_cast<size_t>(len));
-  char name[25] = {0};
-  GetLocal3XBufferRegister(SYSREG_USER_NAME, name, 24);
-  snprintf(buf, static_cast<size_t>(len), "%s", name[0] ? name : "guest");
-  return 0;
-}
-
 PANEL_EXTERN_C PANEL_API int getCurrentUserID(void) { return 0; }
 PANEL_EXTERN_C PANEL_API const char *getUserPasswd(void) { return nullptr; }

@@ -1,6 +1,7 @@
-// Direct access to the local image by area and index: no dispatch, no
-// persistence, no side effects (except the one change report of
-// SetLocal3X16Register). Used by services that own fixed system registers.
+// Direct access to the local image by area and index: no dispatch and no
+// side effects (except the one change report of SetLocal3X16Register);
+// writes to retentive offsets are saved like every other write. Used by
+// services that own fixed system registers.
 #include <cstring>
 
 #include "runtime/local_image.h"
@@ -10,6 +11,16 @@ namespace {
 constexpr int kAreaWords = LOCAL_AREA_ELEMENTS;
 
 bool InArea(int i) { return gLocalModbusData && i >= 0 && i < kAreaWords; }
+
+// The local register type of the area starting at byteOffset.
+int AreaType(int byteOffset) {
+  switch (byteOffset) {
+    case LOCAL_0X_BYTE_OFFSET: return LOCAL_0X_BIT;
+    case LOCAL_1X_BYTE_OFFSET: return LOCAL_1X_BIT;
+    case LOCAL_4X_BYTE_OFFSET: return LOCAL_4X_U16;
+    default: return LOCAL_3X_U16;
+  }
+}
 
 int GetBit(int byteOffset, int i) {
   if (!InArea(i)) return 0;
@@ -21,6 +32,7 @@ int SetBit(int byteOffset, int i, int v) {
   if (!InArea(i)) return -1;
   std::lock_guard<std::mutex> lock(panel::LocalImageMutex());
   gLocalModbusData[byteOffset + i] = v ? 1 : 0;
+  panel::NoteLocalWrite(AreaType(byteOffset), i, 1);
   return 0;
 }
 
@@ -37,6 +49,7 @@ int SetWord(int byteOffset, int i, int v) {
   uint16_t w = static_cast<uint16_t>(v);
   std::lock_guard<std::mutex> lock(panel::LocalImageMutex());
   memcpy(gLocalModbusData + byteOffset + 2 * i, &w, 2);
+  panel::NoteLocalWrite(AreaType(byteOffset), i, 1);
   return 2;
 }
 
@@ -59,6 +72,7 @@ int CopyIn(int byteOffset, int start, const void *buf, int len) {
   if (n <= 0) return 0;
   std::lock_guard<std::mutex> lock(panel::LocalImageMutex());
   memcpy(gLocalModbusData + byteOffset + 2 * start, buf, static_cast<size_t>(n));
+  panel::NoteLocalWrite(AreaType(byteOffset), start, (n + 1) / 2);
   return n;
 }
 

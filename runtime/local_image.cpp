@@ -176,6 +176,7 @@ int LocalWrite(int type, int offset, int count, const void *buf, int buflen) {
       std::lock_guard<std::mutex> lock(g_imageMutex);
       memcpy(WordArea(type) + 2 * offset, buf, n);
     }
+    NoteLocalWrite(type, offset, static_cast<int>((n + 1) / 2));
     if (Is4XType(type) && offset >= kSystemSettingsFirst && offset <= kRetentiveSettingsLast) {
       SaveLocalModbus();
       if (offset <= kRebootSettingsLast) {
@@ -202,6 +203,7 @@ int LocalWrite(int type, int offset, int count, const void *buf, int buflen) {
         area[index] = value;
       }
     }
+    NoteLocalWrite(type, offset, i);
     notify_register_changed(HMI_DEVICE_LOCAL, type, offset, count);
     // The command runs here, once; the coil is cleared by whoever runs it.
     if (maintenanceEdge) RunMaintenanceCoilRequest();
@@ -231,6 +233,7 @@ PANEL_EXTERN_C PANEL_API int InitLocalModbus(void) {
   LoadPersistenceFile();
   ClearVolatileRanges();
   GetEmcVerion();
+  StartRetentiveSaver();
   m_runtype = 1;
   create_modbus_tcp_thread();
   return 0;
@@ -238,6 +241,7 @@ PANEL_EXTERN_C PANEL_API int InitLocalModbus(void) {
 
 PANEL_EXTERN_C PANEL_API int DestoryLocalModbus(void) {
   stop_modbus_tcp_thread();
+  StopRetentiveSaver();  // saves changes still pending
   free(m_modbus_map);  // ours: the tables point into the image, so never modbus_mapping_free
   m_modbus_map = nullptr;
   free(gLocalModbusData);
@@ -248,6 +252,7 @@ PANEL_EXTERN_C PANEL_API int DestoryLocalModbus(void) {
 PANEL_EXTERN_C PANEL_API int SaveLocalModbus(void) {
   if (!gLocalModbusData) return 0;
   std::vector<unsigned char> snapshot(LOCAL_IMAGE_BYTES);
+  NoteLocalImageSaving();  // before the copy: a later change marks the image again
   {
     std::lock_guard<std::mutex> lock(g_imageMutex);
     memcpy(snapshot.data(), gLocalModbusData, LOCAL_IMAGE_BYTES);
@@ -256,7 +261,11 @@ PANEL_EXTERN_C PANEL_API int SaveLocalModbus(void) {
   std::lock_guard<std::mutex> saveLock(g_saveMutex);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  if (PanelWriteFileAtomic(path.c_str(), snapshot.data(), snapshot.size()) != 0)
+  if (PanelWriteFileAtomic(path.c_str(), snapshot.data(), snapshot.size()) != 0) {
     fprintf(stderr, "\nWarning: cannot save register image to %s: %s\n", path.c_str(), strerror(errno));
+    NoteLocalWrite(LOCAL_4X_U16, 8000, 1);  // still pending: try again at the next turn
+    return 0;
+  }
+  NoteLocalImageSaved();
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/local_image.h"
 #include "runtime/maintenance.h"
 #include "runtime/modbus_server.h"
 #include "runtime/panelcore.h"
@@ -100,6 +101,47 @@ int CheckRequest(const FunctionRule *rule, const uint8_t *pdu, int pduLength) {
   return 0;
 }
 
+// Answers a request with an exception frame of our own. libmodbus adds
+// 0x80 to the function code modulo 256, which turns a code from 0x80 up
+// into a normal-looking reply (0x83 -> 0x03); the exception function byte
+// is the request's code with its top bit set, whatever the code.
+int ReplyException(modbus_t *ctx, const uint8_t *request, int headerLength, uint8_t exception) {
+  const uint8_t frame[] = {request[0], request[1], 0, 0, 0, 3, request[6],
+                           static_cast<uint8_t>(request[headerLength] | 0x80), exception};
+  const int total = static_cast<int>(sizeof frame);
+  int sent = 0;
+  while (sent < total) {
+    ssize_t n = send(modbus_get_socket(ctx), frame + sent, static_cast<size_t>(total - sent), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    sent += static_cast<int>(n);
+  }
+  return 0;
+}
+
+constexpr unsigned kSettingsFirst = MODBUS_REG_SETTINGS_FIRST;
+constexpr unsigned kSettingsLast = 9799;
+
+// A write of the retentive settings (4X 9,000-9,799) is a commit: the values
+// are stored and the image saved before the reply leaves, so a client that
+// has its acknowledgement knows the values are on flash. The standard reply
+// then stores the same values again.
+void CommitSettingsBeforeReply(const FunctionRule *rule, const uint8_t *pdu) {
+  if (rule->writesArea != LOCAL_4X_U16 || rule->readAddrAt >= 0) return;
+  const unsigned start = Be16(pdu + 1);
+  const unsigned count = rule->countAt >= 0 ? Be16(pdu + rule->countAt) : 1;
+  if (start > kSettingsLast || start + count <= kSettingsFirst) return;
+  if (rule->code == MODBUS_FC_WRITE_SINGLE_REGISTER) {
+    SetLocal4X16Register(static_cast<int>(start), static_cast<int>(Be16(pdu + 3)));
+  } else if (rule->code == MODBUS_FC_WRITE_MULTIPLE_REGISTERS) {
+    for (unsigned i = 0; i < count; ++i)
+      SetLocal4X16Register(static_cast<int>(start + i), static_cast<int>(Be16(pdu + 6 + 2 * i)));
+  } else {
+    return;  // mask writes are applied by the standard reply and saved soon after
+  }
+  SaveLocalModbus();
+}
+
 }  // namespace
 
 PANEL_EXTERN_C int modbus_reply_raw_result(modbus_t *ctx, const uint8_t *req, int req_length,
@@ -161,8 +203,8 @@ int onReg4XSingleWrite(const uint8_t *request, int headerLength) {
       return 0;
     case MODBUS_REG_SETTINGS_FIRST:
     case MODBUS_REG_LANGUAGE:
-      // The panel restarts with the new settings: end the connection.
-      SaveLocalModbus();
+      // The panel restarts with the new settings (saved before the reply):
+      // end the connection.
       emc_run_cmd(EMC_SYNC, nullptr);
       emc_run_cmd(EMC_REBOOT, nullptr);
       return -1;
@@ -194,9 +236,10 @@ PANEL_EXTERN_C PANEL_API int onModbusMessage(modbus_t *ctx, const uint8_t *reque
 
   const FunctionRule *rule = FindRule(code);
   if (int exception = CheckRequest(rule, pdu, pduLength)) {
-    return modbus_reply_exception(ctx, request, static_cast<unsigned>(exception)) < 0 ? -1 : 0;
+    return ReplyException(ctx, request, headerLength, static_cast<uint8_t>(exception));
   }
 
+  CommitSettingsBeforeReply(rule, pdu);
   LocalImageLock();  // no multi-word value is read or written half
   int rc = modbus_reply(ctx, request, length, m_modbus_map);
   LocalImageUnlock();
@@ -205,6 +248,7 @@ PANEL_EXTERN_C PANEL_API int onModbusMessage(modbus_t *ctx, const uint8_t *reque
 
   const unsigned start = Be16(pdu + (rule->readAddrAt >= 0 ? 5 : 1));
   const unsigned count = rule->countAt >= 0 ? Be16(pdu + rule->countAt) : 1;
+  panel::NoteLocalWrite(rule->writesArea, static_cast<int>(start), static_cast<int>(count));
   notify_register_changed(HMI_DEVICE_LOCAL, rule->writesArea, static_cast<int>(start), static_cast<int>(count));
   if (code == MODBUS_FC_WRITE_SINGLE_REGISTER) return onReg4XSingleWrite(request, headerLength);
   if (code == MODBUS_FC_WRITE_MULTIPLE_REGISTERS) onReg4XMultiWrite(request, length, headerLength);

@@ -12,8 +12,13 @@
 //      +--close(3), reset ---+
 //
 // Invariants: (1) at most one file is open; (2) it lies inside the writable
-// areas; (3) it is only touched with g_fileMutex held.
+// areas; (3) it is only touched with g_fileMutex held; (4) a write never
+// takes the file past its area's size cap nor the file system below its
+// reserve of free space: such a write is refused whole (result 0xFF) and
+// the file stays as it was.
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <modbus/modbus.h>
 #include <unistd.h>
 
@@ -43,6 +48,7 @@ const int kMaxPathBytes = 240;  // longest path a file open accepts
 
 std::mutex g_fileMutex;
 FILE *m_currsendfile = nullptr;  // the file being received (invariant 1)
+uint64_t g_fileCap = 0;          // size cap of its area (invariant 4)
 
 inline uint32_t Be32(const uint8_t *p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
@@ -73,6 +79,32 @@ bool OpenFile(const std::string &panelPath) {
   m_currsendfile = fdopen(fd, "w+b");
   if (!m_currsendfile) {
     close(fd);
+    return false;
+  }
+  g_fileCap = panel::WritableAreaFileCap(panelPath);
+  return true;
+}
+
+// Invariant 4 for count bytes at offset into the open file; prints why a
+// write is refused.
+bool WriteFits(uint64_t offset, uint64_t count) {
+  if (offset + count > g_fileCap) {
+    fprintf(stderr, "\nWarning: file transfer: %llu bytes at %llu pass the area's cap of %llu\n",
+            static_cast<unsigned long long>(count), static_cast<unsigned long long>(offset),
+            static_cast<unsigned long long>(g_fileCap));
+    return false;
+  }
+  const int fd = fileno(m_currsendfile);
+  struct stat st;
+  struct statvfs vfs;
+  if (fstat(fd, &st) != 0 || fstatvfs(fd, &vfs) != 0) return false;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const uint64_t growth = offset + count > size ? offset + count - size : 0;
+  if (growth == 0) return true;
+  const uint64_t available = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
+  if (growth + panel::FileAreaReserve() > available) {
+    fprintf(stderr, "\nWarning: file transfer: %llu more bytes do not fit (%llu free)\n",
+            static_cast<unsigned long long>(growth), static_cast<unsigned long long>(available));
     return false;
   }
   return true;
@@ -140,7 +172,8 @@ int onModbusFileWrite(modbus_t *ctx, const uint8_t *request, int length, int hea
   int written = -1;
   {
     std::lock_guard<std::mutex> lock(g_fileMutex);
-    if (m_currsendfile && fseeko(m_currsendfile, static_cast<off_t>(offset), SEEK_SET) == 0) {
+    if (m_currsendfile && WriteFits(offset, count) &&
+        fseeko(m_currsendfile, static_cast<off_t>(offset), SEEK_SET) == 0) {
       size_t n = fwrite(pdu + 7, 1, count, m_currsendfile);
       // Flushed at once: the tool closes or reboots whenever it likes.
       if (fflush(m_currsendfile) == 0 && n == count) written = static_cast<int>(n);

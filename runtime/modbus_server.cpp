@@ -11,7 +11,8 @@
 //      ^                    ^                                     |
 //      |                    +--------- reply sent, rest kept -----+
 //      +-- closed on: peer close, read error, bad MBAP header, dispatch -1,
-//          eviction (all slots busy: the one idle longest goes), server stop
+//          eviction (idle for kIdleLimitMs, or all slots busy: the one idle
+//          longest goes), server stop
 //
 // Invariants: (1) a connection's buffer holds at most one frame's worth
 // (260 bytes) and begins at a frame boundary; (2) the dispatch only sees
@@ -42,6 +43,7 @@ namespace {
 const int kMaxConnections = 8;          // local tools served at once
 const int kListenBacklog = 4;
 const int kPollMs = 1000;               // longest wait; a stop wakes it at once
+const uint64_t kIdleLimitMs = 60000;    // a client silent this long is closed
 const unsigned kListenRetryMs = 1000;   // pause after a failed listen
 const int kMbapBytes = 7;               // transaction, protocol, length, unit
 const int kMinMbapLength = 2;           // unit + function code
@@ -139,6 +141,15 @@ void AcceptClients(int listenFd, std::vector<Connection> &conns) {
   }
 }
 
+// Closes every connection that has sent nothing for the idle limit, so a
+// tool that vanished without closing does not hold a slot (or a half
+// frame) for ever.
+void EvictIdle(std::vector<Connection> &conns) {
+  const uint64_t now = PanelMonotonicMs();
+  for (size_t i = conns.size(); i-- > 0;)
+    if (now >= conns[i].lastActiveMs && now - conns[i].lastActiveMs >= kIdleLimitMs) CloseConnection(conns, i);
+}
+
 // Serves clients on listenFd until the run flag clears or the listening
 // socket fails.
 void ServeClients(modbus_t *ctx, int listenFd) {
@@ -151,7 +162,10 @@ void ServeClients(modbus_t *ctx, int listenFd) {
     for (const Connection &c : conns) fds.push_back({c.fd, POLLIN, 0});
     int ready = poll(fds.data(), fds.size(), kPollMs);
     if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
+    if (ready <= 0) {
+      EvictIdle(conns);
+      continue;
+    }
     // Connections first (fds[2 + i] is conns[i] until conns changes).
     for (size_t i = conns.size(); i-- > 0;) {
       short ev = fds[i + 2].revents;
@@ -161,6 +175,7 @@ void ServeClients(modbus_t *ctx, int listenFd) {
     }
     if (fds[1].revents & (POLLERR | POLLNVAL)) break;
     if (fds[1].revents & POLLIN) AcceptClients(listenFd, conns);
+    EvictIdle(conns);
   }
   for (Connection &c : conns) close(c.fd);
   modbus_set_socket(ctx, -1);

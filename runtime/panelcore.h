@@ -35,6 +35,7 @@ struct SDL_Rect;
 #define SYSREG_DEVICE_STATUS_COUNT 64
 #define SYSREG_USER_NAME 8202       /* 3X, 24 bytes */
 #define SYSREG_LANGUAGE 9002        /* 4X */
+#define SYSREG_SAMPLE_LOST_BLOCKS 8310 /* 3X: sample blocks no file could take (16-bit count, wraps) */
 
 #define HMI_WORK_PERIOD_MS 50
 #define DEVICE_STATUS_PERIOD_MS 2000

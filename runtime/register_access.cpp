@@ -27,15 +27,15 @@ constexpr int kConvertBytes = 8;         // numeric conversions use 8 bytes
 bool IsBusDevice(int dev) { return dev >= 1 && dev <= 254; }
 
 int BusElementSize(int dev, int type) {
-  BusDeviceAccess d{};
-  if (!IsBusDevice(dev) || !LookupBusDevice(dev, &d) || type < 0 || type >= d.typeCount || !d.typeDescs) return 0;
-  return (d.typeDescs[type * BUS_TYPE_DESC_BYTES + BUS_TYPE_DESC_BITS] + 7) / 8;
+  unsigned char desc[BUS_TYPE_DESC_BYTES];
+  if (!IsBusDevice(dev) || !BusDeviceTypeDesc(dev, type, desc)) return 0;
+  return (desc[BUS_TYPE_DESC_BITS] + 7) / 8;
 }
 
 int BusStandardType(int dev, int type) {
-  BusDeviceAccess d{};
-  if (!IsBusDevice(dev) || !LookupBusDevice(dev, &d) || type < 0 || type >= d.typeCount || !d.typeDescs) return 0;
-  return d.typeDescs[type * BUS_TYPE_DESC_BYTES + BUS_TYPE_DESC_STDTYPE];
+  unsigned char desc[BUS_TYPE_DESC_BYTES];
+  if (!IsBusDevice(dev) || !BusDeviceTypeDesc(dev, type, desc)) return 0;
+  return desc[BUS_TYPE_DESC_STDTYPE];
 }
 
 // Elements that fit in buflen when the caller gave no count.

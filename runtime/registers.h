@@ -85,6 +85,8 @@ PANEL_API void LocalImageUnlock(void);
 PANEL_API int InitLocalModbus(void);
 PANEL_API int DestoryLocalModbus(void);
 PANEL_API int SaveLocalModbus(void);
+/* Saves of the image file since the process started (tests and status). */
+PANEL_API unsigned PanelLocalImageSaveCount(void);
 
 /* Addresses. */
 PANEL_API int strtohmiaddr(const char *text, HmiAddress *out);

@@ -17,6 +17,7 @@
 #include "runtime/platform/seams.h"
 #include "runtime/registers.h"
 #include "runtime/resource_images.h"
+#include "runtime/services/project_path.h"
 
 namespace panel {
 
@@ -92,23 +93,25 @@ PANEL_EXTERN_C PANEL_API int initColorResource(void) {
   for (auto &g : r.groups) g = panel::ColorGroupSlot{};
   xmlNode *groups = XmlChild(r.root, "colorgroup");
   if (!groups) return 0;
-  long total = 0;
+  // 64-bit sums: "cnum" values add past a 32-bit long on the panel.
+  int64_t total = 0;
   panel::XmlForEachElement(groups, [&](xmlNode *g) {
     long n = panel::XmlAttrInt(g, "cnum", 0);
-    if (n > 0) total += n;
+    if (n > 0 && total <= 0xFFFF) total += n;
   });
   if (total <= 0) return 0;
   if (total > 0xFFFF) {
-    fprintf(stderr, "\nWarning: resource.xml: <colorgroup> declares %ld colours; only 65535 are kept\n", total);
+    fprintf(stderr, "\nWarning: resource.xml: <colorgroup> declares %lld colours or more; only 65535 are kept\n",
+            static_cast<long long>(total));
     total = 0xFFFF;
   }
   r.colors.assign(static_cast<size_t>(total), 0);
-  long running = 0;
+  int64_t running = 0;
   panel::XmlForEachElement(groups, [&](xmlNode *g) {
     int group = panel::NumberInName(g, 5, "colour group");
-    long cnum = panel::XmlAttrInt(g, "cnum", 0);
+    int64_t cnum = panel::XmlAttrInt(g, "cnum", 0);
     if (group < 1 || group > COLOR_GROUP_MAX || cnum <= 0) return;
-    if (running + cnum > total) cnum = total - running;
+    if (cnum > total - running) cnum = total - running;
     panel::XmlForEachElement(g, [&](xmlNode *c) {
       int k = panel::NumberInName(c, 4, "colour");
       if (k <= 0 || !panel::XmlHasAttr(c, "value")) return;
@@ -150,8 +153,9 @@ PANEL_EXTERN_C PANEL_API uintptr_t getWidgetImage(int id) {
     fprintf(stderr, "\nWarning: resource.xml: <%s> has no filename\n", panel::XmlName(e));
     return 0;
   }
-  // Project paths name places on the panel: taken under PANEL_ROOT like every fixed path.
-  std::string path = panel::RootedPath(std::string(dir ? dir : "") + "/" + file);
+  // Project paths name places on the panel: taken under PANEL_ROOT like every
+  // fixed path; a relative image folder (or none) lies in the project folder.
+  std::string path = panel::ProjectFilePath((std::string(dir && *dir ? dir : ".") + "/" + file).c_str());
   const PanelImageOps &ops = ImageOps();
   uintptr_t bmp = ops.load ? ops.load(path.c_str()) : 0;
   if (!bmp) return 0;
@@ -217,7 +221,7 @@ PANEL_EXTERN_C PANEL_API uintptr_t LoadWidgetCustorImage(const char *name) {
       return node->bitmap;
     }
   }
-  std::string path = panel::RootedPath(name[0] == '/' ? std::string(name) : std::string(PROJECT_FOLDER "/") + name);
+  std::string path = panel::ProjectFilePath(name);
   const PanelImageOps &ops = ImageOps();
   uintptr_t bmp = ops.load ? ops.load(path.c_str()) : 0;
   if (bmp && ops.bitsPerPixel && ops.bitsPerPixel(bmp) != 32 && ops.setTopleftColorKey) ops.setTopleftColorKey(bmp);

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +27,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The writable areas as panel paths (with their trailing slash).
-const char *const kAreas[] = {"/media/sdcard/", "/usr/local/", "/var/setting/"};
+// The writable areas as panel paths (with their trailing slash) and the
+// largest file each takes from a tool: settings and projects on the small
+// internal flash, programs and fonts on the larger one, the SD card up to
+// what a FAT file system can hold in one file.
+struct Area {
+  const char *path;
+  uint64_t fileCap;
+};
+constexpr uint64_t kMiB = 1024 * 1024;
+const Area kAreaTable[] = {
+    {"/media/sdcard/", 2048 * kMiB - 1},
+    {"/usr/local/", 256 * kMiB},
+    {"/var/setting/", 64 * kMiB},
+};
+const char *const kAreas[] = {kAreaTable[0].path, kAreaTable[1].path, kAreaTable[2].path};
 const char kSdArea[] = "/media/sdcard/";
+const char kProjectFolder[] = "/var/setting/hmi/";  // relative link names land here
+std::atomic<uint64_t> g_reserve{1 * kMiB};
 
 // The area panelPath starts with, or nullptr.
 const char *AreaOf(const std::string &panelPath) {
@@ -107,6 +124,14 @@ void SplitLast(const std::string &path, std::string *folder, std::string *name) 
 
 namespace panel {
 
+uint64_t WritableAreaFileCap(const std::string &panelPath) {
+  for (const Area &a : kAreaTable)
+    if (panelPath.compare(0, strlen(a.path), a.path) == 0) return a.fileCap;
+  return 0;
+}
+
+uint64_t FileAreaReserve() { return g_reserve.load(); }
+
 bool IsWritableAreaPath(const std::string &panelPath) {
   const char *area = AreaOf(panelPath);
   return area && panelPath.size() > strlen(area) && !HasDotDotComponent(panelPath) &&
@@ -145,6 +170,8 @@ bool PrepareWritableFile(const std::string &panelPath, std::string *hostPath) {
 
 }  // namespace panel
 
+PANEL_EXTERN_C PANEL_API void PanelSetFileAreaReserve(unsigned long long bytes) { g_reserve = bytes; }
+
 PANEL_EXTERN_C PANEL_API int emc_run_cmd(int kind, const char *arg) {
   char discard[256];
   switch (kind) {
@@ -175,16 +202,11 @@ PANEL_EXTERN_C PANEL_API int emc_run_cmd2(int kind, const char *target, const ch
   if (HasDotDotComponent(link) || HasDotDotComponent(stored)) return -1;
 
   // Where the link goes: an absolute name is a panel path, a relative one
-  // is taken from the working directory as the shell would.
-  std::string hostLink;
-  if (link[0] == '/') {
-    if (!panel::IsWritableAreaPath(link)) return -1;
-    hostLink = panel::RootedPath(link);
-  } else {
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return -1;
-    hostLink = std::string(cwd) + "/" + link;
-  }
+  // lies in the project folder (never the process's working folder, which
+  // nobody outside chose).
+  if (link[0] != '/') link = std::string(kProjectFolder) + link;
+  if (!panel::IsWritableAreaPath(link)) return -1;
+  std::string hostLink = panel::RootedPath(link);
   std::string folder, name;
   SplitLast(hostLink, &folder, &name);
   if (name.empty() || name == ".") return -1;

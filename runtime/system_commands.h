@@ -28,7 +28,7 @@ PANEL_API int emc_run_cmd(int kind, const char *arg);
 
 /* Kind 0 makes linkName a symbolic link to target with symlink(2). The link
  * must land inside the writable file areas; a relative link name is taken
- * from the working directory, which must itself lie inside them. An absolute
+ * from the project folder "/var/setting/hmi/" under PANEL_ROOT. An absolute
  * target must name a path inside the areas (it is stored below PANEL_ROOT);
  * neither name may contain a ".." component. Other kinds: -1. */
 PANEL_API int emc_run_cmd2(int kind, const char *target, const char *linkName);
@@ -42,10 +42,23 @@ PANEL_API int emc_run_cmd2(int kind, const char *target, const char *linkName);
 PANEL_API int check_and_create_dir(const char *path);
 PANEL_END_DECLS
 
+/* Space left free on a file system by every file written for an outside
+ * tool (default 1 MiB); tests raise it to simulate a full card. */
+PANEL_EXTERN_C PANEL_API void PanelSetFileAreaReserve(unsigned long long bytes);
+
 #ifdef __cplusplus
+#include <cstdint>
 #include <string>
 
 namespace panel {
+
+// Largest size a file received into the area of panelPath may reach: the
+// internal flash areas are small, the SD card holds at most a FAT file.
+// 0 when the path lies in no area.
+uint64_t WritableAreaFileCap(const std::string &panelPath);
+
+// Bytes to keep free on the file system holding fd after a write.
+uint64_t FileAreaReserve();
 
 // True when panelPath starts with one of the writable areas, has something
 // after it and contains no ".." component.

@@ -46,10 +46,12 @@ bool g_gateOpen = true;
 bool g_started = false;
 pthread_t g_thread{};
 int g_statusMs = 0;                   // device-status timer (work thread only)
+thread_local bool t_onWorkThread = false;
 
 bool Running() { return m_hmiworkState.load(std::memory_order_acquire) != 0; }
 
 void *hmiwork_thread(void *) {
+  t_onWorkThread = true;
   {
     std::unique_lock<std::mutex> lock(g_mutex);
     g_wake.wait(lock, [] { return g_gateOpen || !Running(); });
@@ -99,6 +101,8 @@ void StopHmiWorkThread(void) {
   g_wake.notify_all();
   pthread_join(thread, nullptr);
 }
+
+bool OnHmiWorkThread(void) { return t_onWorkThread; }
 
 void SetHmiWorkGate(bool open) {
   {

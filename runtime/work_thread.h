@@ -34,5 +34,7 @@ void StopHmiWorkThread(void);
  * PanelcoreInit closes the gate while the services start and opens it at
  * the end, so no cycle runs a service before its Init. */
 void SetHmiWorkGate(bool open);
+/* True on the work thread itself. */
+bool OnHmiWorkThread(void);
 /* Restarts the 2 s device-status count. */
 void ResetDeviceStatusTimer(void);

@@ -8,10 +8,16 @@
 //  - the newest 1,000 (a trend over "up to now"),
 //  - 1,000 ending in the middle of the store (files after it are skipped by
 //    name, runs of records outside the window by their time ranges).
+// Each runs warm (files in the page cache) and cold (the store's pages
+// dropped with posix_fadvise before every iteration, baseline alike).
+// Both CPU-time and wall-time ratios are printed: on the shared build
+// machine warm wall times are mostly other processes, while cold reads
+// wait for the disk. Goal: within 2x of the sequential read.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,10 +68,24 @@ void Build() {
   root.Start();
 }
 
+// Drops the store's pages from the page cache (state.range(0) == 1).
+void MaybeDropCache(benchmark::State &state) {
+  if (state.range(0) != 1) return;
+  state.PauseTiming();
+  for (auto &e : std::filesystem::directory_iterator(g_root->At("/data/samples"))) {
+    int fd = open(e.path().c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+  }
+  state.ResumeTiming();
+}
+
 void BM_SequentialRead6000(benchmark::State &state) {
   std::vector<char> buf(1000 * kRecLen);
   off_t offset = static_cast<off_t>((g_records / 2) % kPerFile) * kRecLen;
   for (auto _ : state) {
+    MaybeDropCache(state);
     int fd = open(g_middleFile.c_str(), O_RDONLY);
     benchmark::DoNotOptimize(pread(fd, buf.data(), buf.size(), offset));
     close(fd);
@@ -75,6 +95,7 @@ void BM_SequentialRead6000(benchmark::State &state) {
 void ReadWindow(benchmark::State &state, uint32_t from, uint32_t to) {
   std::vector<uint8_t> buf(1000 * kRecLen);
   for (auto _ : state) {
+    MaybeDropCache(state);
     int n = HMIReadHistorySample(0, from, to, buf.data(), static_cast<int>(buf.size()));
     if (n != 1000) state.SkipWithError("not 1000 records");
   }
@@ -93,17 +114,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run &r : runs) ns_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run &r : runs) {
+      cpu_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+      wall_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const char *name : {"BM_ReadNewest1000", "BM_ReadMiddle1000"})
-      printf("ratio %-20s / BM_SequentialRead6000 = %8.2f  (%llu records stored)\n", name,
-             ns_[name] / ns_["BM_SequentialRead6000"], static_cast<unsigned long long>(g_records));
+    for (const char *cache : {"0", "1"}) {
+      std::string base = std::string("BM_SequentialRead6000/") + cache;
+      for (const char *name : {"BM_ReadNewest1000/", "BM_ReadMiddle1000/"}) {
+        std::string run = name + std::string(cache);
+        printf("ratio %-22s / %-24s = cpu %6.2f  wall %6.2f  goal <= 2.00  (%s cache, %llu records)\n",
+               run.c_str(), base.c_str(), cpu_[run] / cpu_[base], wall_[run] / wall_[base],
+               cache[0] == '1' ? "cold" : "warm", static_cast<unsigned long long>(g_records));
+      }
+    }
   }
 
  private:
-  std::map<std::string, double> ns_;
+  std::map<std::string, double> cpu_, wall_;
 };
 
 }  // namespace
@@ -111,9 +141,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char **argv) {
   if (panelbench::TakeLargeFlag(&argc, argv)) g_records = 10000000;
   Build();
-  benchmark::RegisterBenchmark("BM_SequentialRead6000", BM_SequentialRead6000)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_ReadNewest1000", BM_ReadNewest1000)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_ReadMiddle1000", BM_ReadMiddle1000)->Unit(benchmark::kMicrosecond);
+  for (auto fn : {std::make_pair("BM_SequentialRead6000", BM_SequentialRead6000),
+                  std::make_pair("BM_ReadNewest1000", BM_ReadNewest1000),
+                  std::make_pair("BM_ReadMiddle1000", BM_ReadMiddle1000)})
+    benchmark::RegisterBenchmark(fn.first, fn.second)->Arg(0)->Arg(1)->ArgName("")->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

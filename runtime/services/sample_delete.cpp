@@ -55,7 +55,8 @@ void RewriteWithout(SampleGroup &g, const SampleFile &file, const std::vector<si
   uint64_t count = records.size() / len;
   if (file.name == g.lastSavedFile) g.lastSavedBytes = records.size();
   if (newest && file.name == g.currentFile) {
-    // A file that is no longer whole blocks is never appended to again.
+    // A file that is no longer whole blocks is closed: the next block
+    // starts a new file (or, under the same name, extends this one whole).
     bool whole = count % static_cast<uint64_t>(g.ringSize) == 0 && count > 0;
     g.blocksInFile = whole ? static_cast<int>(count / static_cast<uint64_t>(g.ringSize)) : g.maxFrame;
     if (count == 0) g.currentFile.clear();

@@ -14,7 +14,14 @@
 //     readers ignore it and the next append first cuts it off, so earlier
 //     records never move.
 //  3. A deletion may leave a file with a whole number of records that is not
-//     a whole number of blocks; such a file is never appended to again.
+//     a whole number of blocks. The next block goes to a new file; only
+//     when that name is the shortened file's own (the block starts in the
+//     second the file was named after) is the file extended, by rewriting
+//     it whole (temporary file and rename), never by an append, so a torn
+//     write can never be mistaken for its records.
+//  4. No block is dropped: a block whose new file name is already taken
+//     extends that file; a block no file could take is counted in
+//     3X 8,310 and reported.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,7 +108,7 @@ void HMIinitSampleSavename(SampleGroup &g) {
   uint64_t bytes = FileBytes(FilePath(g, files.back().name));
   size_t block = g.BlockBytes();
   bool wholeRecords = bytes % static_cast<uint64_t>(g.recordLength) == 0;
-  if (wholeRecords && bytes % block != 0) return;  // shortened by a deletion: left as it is
+  if (wholeRecords && bytes % block != 0) return;  // shortened by a deletion: the next block starts a file
   uint64_t blocks = bytes / block;                 // a torn tail is cut at the next append
   if (blocks >= static_cast<uint64_t>(g.maxFrame)) return;
   g.currentFile = files.back().name;
@@ -143,12 +150,15 @@ bool PrepareFolder(SampleGroup &g) {
   return true;
 }
 
-std::vector<SampleFile> ListFiles(const SampleGroup &g, uint32_t notAfter) {
-  std::vector<SampleFile> out;
+namespace {
+
+// Reads the folder into a new list for g.files (caller holds filesMutex).
+void ListFolderLocked(SampleGroup &g) {
   std::string folder = RootedFolder(g);
-  if (folder.empty()) return out;
+  if (folder.empty()) return;
   DIR *dir = opendir(folder.c_str());
-  if (!dir) return out;
+  if (!dir) return;
+  auto files = std::make_shared<std::vector<SampleFile>>();
   char prefix[16];
   snprintf(prefix, sizeof prefix, "samp%03d", g.index);
   while (dirent *e = readdir(dir)) {
@@ -156,12 +166,50 @@ std::vector<SampleFile> ListFiles(const SampleGroup &g, uint32_t notAfter) {
     // Exactly "samp%03d%08x.dat": a left-over temporary file never counts.
     if (strncmp(name, prefix, 7) != 0 || strlen(name) != 19 || strcmp(name + 15, ".dat") != 0) continue;
     uint32_t start = static_cast<uint32_t>(strtoul(name + 7, nullptr, 16));
-    if (start > notAfter) continue;
-    out.push_back(SampleFile{name, start});
+    files->push_back(SampleFile{name, start, FileBytes(folder + "/" + name)});
   }
   closedir(dir);
-  std::sort(out.begin(), out.end(), [](const SampleFile &a, const SampleFile &b) { return a.name < b.name; });
+  std::sort(files->begin(), files->end(), [](const SampleFile &a, const SampleFile &b) { return a.name < b.name; });
+  g.files = std::move(files);
+}
+
+// Records a file's new length (0 removes it) in the group's file list.
+void NoteFileBytes(SampleGroup &g, const std::string &name, uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(g.filesMutex);
+  if (!g.files) return;  // listed afresh at the next read
+  auto files = std::make_shared<std::vector<SampleFile>>(*g.files);
+  auto it = std::lower_bound(files->begin(), files->end(), name,
+                             [](const SampleFile &f, const std::string &n) { return f.name < n; });
+  bool found = it != files->end() && it->name == name;
+  if (bytes == 0) {
+    if (found) files->erase(it);
+  } else if (found) {
+    it->bytes = bytes;
+  } else {
+    files->insert(it, SampleFile{name, static_cast<uint32_t>(strtoul(name.c_str() + 7, nullptr, 16)), bytes});
+  }
+  g.files = std::move(files);
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<SampleFile>> FileList(SampleGroup &g) {
+  std::lock_guard<std::mutex> lock(g.filesMutex);
+  if (!g.files) ListFolderLocked(g);
+  if (!g.files) return std::make_shared<const std::vector<SampleFile>>();
+  return g.files;
+}
+
+std::vector<SampleFile> ListFiles(SampleGroup &g, uint32_t notAfter) {
+  std::vector<SampleFile> out;
+  for (const SampleFile &f : *FileList(g))
+    if (f.startTime <= notAfter) out.push_back(f);
   return out;
+}
+
+void ForgetFileList(SampleGroup &g) {
+  std::lock_guard<std::mutex> lock(g.filesMutex);
+  g.files.reset();
 }
 
 uint64_t ValidRecords(const SampleGroup &g, uint64_t fileBytes) {
@@ -170,49 +218,87 @@ uint64_t ValidRecords(const SampleGroup &g, uint64_t fileBytes) {
   return fileBytes / g.BlockBytes() * static_cast<uint64_t>(g.ringSize);
 }
 
+namespace {
+
+// Appends block to a file shortened by a deletion by writing the file anew
+// (invariant 3). start is its current length, a whole number of records.
+bool ExtendShortened(const std::string &path, int fd, off_t start, const uint8_t *block, size_t len) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(start) + len);
+  size_t got = 0;
+  while (got < static_cast<size_t>(start)) {
+    ssize_t r = pread(fd, bytes.data() + got, static_cast<size_t>(start) - got, static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<size_t>(r);
+  }
+  memcpy(bytes.data() + start, block, len);
+  return PanelWriteFileAtomic(path.c_str(), bytes.data(), bytes.size()) == 0;
+}
+
+// Counts a block that no file took, in the status register and the log.
+void CountLostBlock(const std::string &path) {
+  SetLocal3X16Register(SYSREG_SAMPLE_LOST_BLOCKS, GetLocal3X16Register(SYSREG_SAMPLE_LOST_BLOCKS) + 1);
+  notify_register_changed(0, LOCAL_3X_U16, SYSREG_SAMPLE_LOST_BLOCKS, 1);
+  fprintf(stderr, "\nError: sample file %s: block not stored (counted in 3X %d)\n", path.c_str(),
+          SYSREG_SAMPLE_LOST_BLOCKS);
+}
+
+}  // namespace
+
 bool saveSampleToFile(SampleGroup &g, const uint8_t *block) {
   if (!PrepareFolder(g)) return false;  // no medium: the ring is simply reused
   size_t len = g.BlockBytes();
   if (g.currentFile.empty() || g.blocksInFile >= g.maxFrame) {
     g.currentFile = FileName(g.index, RecordTime(block));
-    g.blocksInFile = 0;
+    // A file of this name already exists when the clock has not moved on
+    // since it was started (or went back): it is extended, never replaced.
+    g.blocksInFile = static_cast<int>(
+        std::min<uint64_t>(ValidRecords(g, FileBytes(FilePath(g, g.currentFile))) / static_cast<uint64_t>(g.ringSize),
+                           static_cast<uint64_t>(g.maxFrame)));
   }
   std::string path = FilePath(g, g.currentFile);
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     fprintf(stderr, "\nWarning: sample file %s: %s\n", path.c_str(), strerror(errno));
+    CountLostBlock(path);
     return false;
   }
   struct stat st;
   bool ok = fstat(fd, &st) == 0;
   off_t start = ok ? st.st_size : 0;
   bool fresh = start == 0;
-  if (ok && static_cast<uint64_t>(start) % len != 0) {
-    if (static_cast<uint64_t>(start) % static_cast<uint64_t>(g.recordLength) == 0) {
-      ok = false;  // shortened by a deletion: never extended
-    } else {
+  bool shortened = ok && static_cast<uint64_t>(start) % len != 0 &&
+                   static_cast<uint64_t>(start) % static_cast<uint64_t>(g.recordLength) == 0;
+  if (shortened) {
+    ok = ExtendShortened(path, fd, start, block, len);  // shortened by a deletion
+  } else if (ok) {
+    if (static_cast<uint64_t>(start) % len != 0) {
       start = static_cast<off_t>(static_cast<uint64_t>(start) / len * len);  // cut a torn block
       ok = ftruncate(fd, start) == 0;
     }
-  }
-  if (ok) ok = WriteAllAt(fd, block, len, start) && fsync(fd) == 0;
-  if (!ok && start >= 0) {
-    if (ftruncate(fd, start) != 0) g.blocksInFile = g.maxFrame;  // could not cut back: never append again
+    if (ok && !(WriteAllAt(fd, block, len, start) && fsync(fd) == 0)) {
+      ok = false;
+      if (ftruncate(fd, start) != 0) {
+        // Left torn: readers skip the partial block and the next append cuts it.
+      }
+    }
   }
   close(fd);
   if (!ok) {
-    fprintf(stderr, "\nWarning: sample file %s: block not stored\n", path.c_str());
-    g.blocksInFile = g.maxFrame;  // the next save starts a new file
+    CountLostBlock(path);
+    g.currentFile.clear();  // the next save starts (or extends) a file afresh
     return false;
   }
   if (fresh) SyncFolder(RootedFolder(g));
+  NoteFileBytes(g, g.currentFile, static_cast<uint64_t>(start) + len);
   ++g.blocksInFile;
+  if (shortened) g.blocksInFile = g.maxFrame;  // closed again: the next block starts a file
   g.lastSavedFile = std::max(g.lastSavedFile, g.currentFile);
   if (g.lastSavedFile == g.currentFile) g.lastSavedBytes = static_cast<uint64_t>(start) + len;
   return true;
 }
 
-bool RewriteFile(const SampleGroup &g, const std::string &name, const std::vector<uint8_t> &records) {
+bool RewriteFile(SampleGroup &g, const std::string &name, const std::vector<uint8_t> &records) {
   std::string path = FilePath(g, name);
   if (records.empty()) {
     if (unlink(path.c_str()) != 0 && errno != ENOENT) {
@@ -220,9 +306,12 @@ bool RewriteFile(const SampleGroup &g, const std::string &name, const std::vecto
       return false;
     }
     SyncFolder(RootedFolder(g));
+    NoteFileBytes(g, name, 0);
     return true;
   }
-  return PanelWriteFileAtomic(path.c_str(), records.data(), records.size()) == 0;
+  if (PanelWriteFileAtomic(path.c_str(), records.data(), records.size()) != 0) return false;
+  NoteFileBytes(g, name, records.size());
+  return true;
 }
 
 bool ReadWholeFile(const SampleGroup &g, const std::string &name, uint64_t limitBytes, std::vector<uint8_t> *out) {
@@ -241,10 +330,11 @@ bool ReadWholeFile(const SampleGroup &g, const std::string &name, uint64_t limit
   return true;
 }
 
-void RemoveAllFiles(const SampleGroup &g) {
+void RemoveAllFiles(SampleGroup &g) {
   for (const SampleFile &f : ListFiles(g, 0xFFFFFFFFu)) {
     if (unlink(FilePath(g, f.name).c_str()) != 0 && errno != ENOENT) perror("remove");
   }
+  ForgetFileList(g);
   if (g.folderKnown.load(std::memory_order_acquire)) SyncFolder(RootedFolder(g));
 }
 
@@ -252,10 +342,12 @@ BackwardReader::BackwardReader(const SampleGroup &g, const std::string &name, ui
     : recLen_(static_cast<size_t>(g.recordLength)) {
   fd_ = open(FilePath(g, name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return;
-  struct stat st;
-  if (fstat(fd_, &st) != 0) return;
-  uint64_t size = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limitBytes);
-  count_ = ValidRecords(g, size);
+  if (limitBytes == UINT64_MAX) {  // length not known: ask the file
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return;
+    limitBytes = static_cast<uint64_t>(st.st_size);
+  }
+  count_ = ValidRecords(g, limitBytes);
 }
 
 BackwardReader::~BackwardReader() {
@@ -265,9 +357,12 @@ BackwardReader::~BackwardReader() {
 const uint8_t *BackwardReader::Record(uint64_t i) {
   if (fd_ < 0 || i >= count_) return nullptr;
   if (i < chunkFirst_ || i >= chunkFirst_ + chunkCount_) {
-    // Load a chunk that ends at record i: reading goes newest to oldest.
+    // Load a run that ends at record i (reading goes newest to oldest): the
+    // records still wanted at first, twice the last run after that, never
+    // more than 64 KiB.
     constexpr size_t kChunkBytes = 64 * 1024;
-    uint64_t per = std::max<uint64_t>(1, kChunkBytes / recLen_);
+    uint64_t most = std::max<uint64_t>(1, kChunkBytes / recLen_);
+    uint64_t per = std::min(most, std::max<uint64_t>({wanted_, 2 * chunkCount_, 16}));
     uint64_t first = i + 1 >= per ? i + 1 - per : 0;
     uint64_t n = i + 1 - first;
     chunk_.resize(static_cast<size_t>(n * recLen_));
@@ -289,12 +384,17 @@ const uint8_t *BackwardReader::Record(uint64_t i) {
   return chunk_.data() + (i - chunkFirst_) * recLen_;
 }
 
+const uint8_t *BackwardReader::Run(uint64_t i, uint64_t lowest, uint64_t *first) {
+  if (!Record(i)) return nullptr;
+  *first = std::max(chunkFirst_, lowest);
+  return chunk_.data() + (*first - chunkFirst_) * recLen_;
+}
+
 namespace {
 
 struct ChunkCacheEntry {
-  ino_t inode = 0;
-  uint64_t bytes = 0;             // file length the chunks were built from
-  std::vector<TimeChunk> chunks;  // one per kTimeChunkRecords records
+  uint64_t bytes = 0;  // file length the chunks were built from
+  std::shared_ptr<const std::vector<TimeChunk>> chunks;  // one per kTimeChunkRecords records
 };
 std::mutex g_chunkMutex;
 std::map<std::string, ChunkCacheEntry> g_chunkCache;  // by rooted path
@@ -312,9 +412,10 @@ bool ScanChunks(int fd, size_t recLen, uint64_t first, uint64_t count, std::vect
       if (r <= 0) return false;
       got += static_cast<size_t>(r);
     }
-    TimeChunk c{0xFFFFFFFFu, 0};
+    TimeChunk c{0xFFFFFFFFu, 0, true};
     for (uint64_t i = 0; i < n; ++i) {
       uint32_t t = RecordTime(buf.data() + i * recLen);
+      if (t < c.maxTime) c.ordered = false;
       c.minTime = std::min(c.minTime, t);
       c.maxTime = std::max(c.maxTime, t);
     }
@@ -325,43 +426,47 @@ bool ScanChunks(int fd, size_t recLen, uint64_t first, uint64_t count, std::vect
 
 }  // namespace
 
-std::vector<TimeChunk> FileTimeChunks(const SampleGroup &g, const std::string &name, uint64_t limitBytes) {
+// Files change only by whole blocks appended at their end, by being rewritten
+// whole (a deletion or an extension after one) or removed; a deletion
+// forgets every range. So a known length names the chunks, and a longer
+// length after whole blocks only adds chunks: a read touches the file only
+// for the records appended since.
+std::shared_ptr<const std::vector<TimeChunk>> FileTimeChunks(const SampleGroup &g, const std::string &name,
+                                                              uint64_t limitBytes) {
   std::string path = FilePath(g, name);
+  const size_t recLen = static_cast<size_t>(g.recordLength);
+  const uint64_t block = g.BlockBytes();
+  std::lock_guard<std::mutex> lock(g_chunkMutex);
+  auto it = g_chunkCache.find(path);
+  if (it != g_chunkCache.end() && limitBytes != UINT64_MAX && it->second.bytes == limitBytes) return it->second.chunks;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) != 0) {
     close(fd);
-    return {};
+    return nullptr;
   }
   uint64_t bytes = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limitBytes);
   uint64_t count = ValidRecords(g, bytes);
-  size_t recLen = static_cast<size_t>(g.recordLength);
-  std::lock_guard<std::mutex> lock(g_chunkMutex);
-  ChunkCacheEntry &e = g_chunkCache[path];
-  uint64_t block = g.BlockBytes();
-  // Whole blocks appended to the same file only add chunks; anything else
-  // (a rewrite, a cut, another file under the name) starts over.
-  bool extends = e.inode == st.st_ino && bytes >= e.bytes && e.bytes % block == 0 && bytes % block == 0;
+  auto chunks = std::make_shared<std::vector<TimeChunk>>();
   uint64_t from = 0;
-  if (extends) {
-    uint64_t known = e.bytes / recLen / kTimeChunkRecords;  // whole chunks still right
-    e.chunks.resize(static_cast<size_t>(known));
+  if (it != g_chunkCache.end() && it->second.chunks && bytes >= it->second.bytes && it->second.bytes % block == 0 &&
+      bytes % block == 0) {
+    uint64_t known = it->second.bytes / recLen / kTimeChunkRecords;  // whole chunks still right
+    chunks->assign(it->second.chunks->begin(), it->second.chunks->begin() + static_cast<long>(known));
     from = known * kTimeChunkRecords;
-  } else {
-    e.chunks.clear();
   }
-  bool ok = ScanChunks(fd, recLen, from, count, &e.chunks);
+  bool ok = ScanChunks(fd, recLen, from, count, chunks.get());
   close(fd);
   if (!ok) {
     g_chunkCache.erase(path);
-    return {};
+    return nullptr;
   }
-  e.inode = st.st_ino;
-  e.bytes = bytes;
-  std::vector<TimeChunk> out = e.chunks;
   if (g_chunkCache.size() > kChunkCacheFiles) g_chunkCache.clear();
-  return out;
+  ChunkCacheEntry &e = g_chunkCache[path];
+  e.bytes = bytes;
+  e.chunks = chunks;
+  return chunks;
 }
 
 void ForgetTimeChunks() {

@@ -22,6 +22,12 @@
 namespace panel {
 namespace sampling {
 
+struct SampleFile {
+  std::string name;    // "samp%03d%08x.dat"
+  uint32_t startTime;  // time in the name
+  uint64_t bytes;      // length when last listed, saved or rewritten
+};
+
 struct SampleGroup {
   int index = 0;                // 0-based group number
   bool triggered = false;       // "taddr" present
@@ -59,6 +65,13 @@ struct SampleGroup {
   std::string lastSavedFile;    // newest file name readers may see ("" none)
   uint64_t lastSavedBytes = 0;  // its length when last appended or rewritten
   std::mutex ringMutex;
+  // The group's files, listed once and then kept up to date by every save,
+  // rewrite and removal (the runtime is the only writer of its folder), so a
+  // read does not list the folder. Under filesMutex (taken after ringMutex).
+  // Copy on write: a reader keeps the list it got while a save publishes a
+  // new one.
+  std::mutex filesMutex;
+  std::shared_ptr<const std::vector<SampleFile>> files;  // sorted by name; null: not listed yet
 
   size_t BlockBytes() const { return static_cast<size_t>(ringSize) * static_cast<size_t>(recordLength); }
 };
@@ -82,18 +95,19 @@ inline uint32_t RecordTime(const uint8_t *rec) {
 double FirstChannelValue(const SampleGroup &g, const uint8_t *rec);
 
 // ---- Files (sample_files.cpp) ----------------------------------------------
-struct SampleFile {
-  std::string name;    // "samp%03d%08x.dat"
-  uint32_t startTime;  // time in the name
-};
 
 // The folder under PANEL_ROOT ("" when not known).
 std::string RootedFolder(const SampleGroup &g);
 // Finds and creates the save folder when not known yet; then continues the
 // newest file there. False when the medium is absent (or storage 0).
 bool PrepareFolder(SampleGroup &g);
-// The group's files whose time is not later than notAfter, sorted by name.
-std::vector<SampleFile> ListFiles(const SampleGroup &g, uint32_t notAfter);
+// The group's files whose time is not later than notAfter, sorted by name
+// (from the group's file list; the folder is listed on first use only).
+std::vector<SampleFile> ListFiles(SampleGroup &g, uint32_t notAfter);
+// The whole list as it is now (sorted by name, so by start time).
+std::shared_ptr<const std::vector<SampleFile>> FileList(SampleGroup &g);
+// Lists the folder again at the next ListFiles.
+void ForgetFileList(SampleGroup &g);
 // Appends the block (the whole ring) to the current file, starting a new one
 // when needed. Caller holds ringMutex. False when nothing was stored.
 bool saveSampleToFile(SampleGroup &g, const uint8_t *block);
@@ -104,22 +118,29 @@ bool saveSampleToFile(SampleGroup &g, const uint8_t *block);
 uint64_t ValidRecords(const SampleGroup &g, uint64_t fileBytes);
 // Rewrites a file with the given records (atomically) or removes it when
 // there are none. False on failure.
-bool RewriteFile(const SampleGroup &g, const std::string &name, const std::vector<uint8_t> &records);
+bool RewriteFile(SampleGroup &g, const std::string &name, const std::vector<uint8_t> &records);
 // Reads the valid records of a file (at most limitBytes of it).
 bool ReadWholeFile(const SampleGroup &g, const std::string &name, uint64_t limitBytes, std::vector<uint8_t> *out);
 // Removes every file of the group (no shell).
-void RemoveAllFiles(const SampleGroup &g);
+void RemoveAllFiles(SampleGroup &g);
 
 // Reads one file's records from the newest backwards in large chunks.
 class BackwardReader {
  public:
+  // limitBytes: how much of the file to use (its known length). Reads are
+  // sized by the records the caller still wants (SetWanted), so a read of
+  // a few records does not fetch a large chunk.
   BackwardReader(const SampleGroup &g, const std::string &name, uint64_t limitBytes);
+  void SetWanted(uint64_t records) { wanted_ = records; }
   ~BackwardReader();
   BackwardReader(const BackwardReader &) = delete;
   BackwardReader &operator=(const BackwardReader &) = delete;
   uint64_t count() const { return count_; }
   // Record i (0 = oldest) or null when unreadable.
   const uint8_t *Record(uint64_t i);
+  // Records *first to i, contiguous (record *first at the result), with
+  // *first not below lowest; null when unreadable.
+  const uint8_t *Run(uint64_t i, uint64_t lowest, uint64_t *first);
 
  private:
   int fd_ = -1;
@@ -128,6 +149,7 @@ class BackwardReader {
   std::vector<uint8_t> chunk_;
   uint64_t chunkFirst_ = 0;  // first record held in chunk_
   uint64_t chunkCount_ = 0;
+  uint64_t wanted_ = UINT64_MAX;
 };
 
 // Time range of each run of kTimeChunkRecords records of a file, so a read
@@ -138,8 +160,12 @@ constexpr uint64_t kTimeChunkRecords = 1024;
 struct TimeChunk {
   uint32_t minTime;
   uint32_t maxTime;
+  bool ordered;  // times never decrease within the run (a clock that did not go back)
 };
-std::vector<TimeChunk> FileTimeChunks(const SampleGroup &g, const std::string &name, uint64_t limitBytes);
+// Shared and never changed once handed out (a later call may hand out a
+// new one); null when the file cannot be read.
+std::shared_ptr<const std::vector<TimeChunk>> FileTimeChunks(const SampleGroup &g, const std::string &name,
+                                                              uint64_t limitBytes);
 // Forgets every cached range (clean-up, deletion).
 void ForgetTimeChunks();
 

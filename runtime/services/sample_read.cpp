@@ -6,9 +6,11 @@
 // its lock, together with the name and length of the newest file at that
 // moment, so a reader never sees a torn record and never counts a block
 // twice (once in the ring and again in a file saved meanwhile).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "runtime/services/sample_internal.h"
 
@@ -41,6 +43,27 @@ using namespace panel::sampling;
 
 constexpr double kValueTolerance = 1e-5;
 
+// Copies one record; the usual short lengths are copied inline (a read of
+// a thousand records spends most of its time here).
+inline void CopyRecord(uint8_t *to, const uint8_t *from, size_t n) {
+  switch (n) {
+    case 5: memcpy(to, from, 5); return;
+    case 6: memcpy(to, from, 6); return;
+    case 8: memcpy(to, from, 8); return;
+    case 10: memcpy(to, from, 10); return;
+    case 12: memcpy(to, from, 12); return;
+    default: memcpy(to, from, n); return;
+  }
+}
+
+// Copies m records of N bytes, newest first: the last of the run at src
+// first. A fixed N lets the compiler copy each record in place.
+template <size_t N>
+void CopyReversed(uint8_t *out, const uint8_t *src, size_t n, size_t m) {
+  const uint8_t *rec = src + (n - 1) * N;
+  for (size_t k = 0; k < m; ++k, out += N, rec -= N) memcpy(out, rec, N);
+}
+
 // Takes records into the caller's buffer. A wanted count ending in 20 (above
 // 20) switches on the tail rule: after wanted - 20 records, only records
 // with the time of the last one taken are added, and the first candidate
@@ -55,12 +78,35 @@ class Taker {
     if (taken_ >= wanted_) return false;
     uint32_t t = RecordTime(rec);
     if (boundarySet_ && t != boundaryTime_) return false;
-    memcpy(out_ + static_cast<size_t>(taken_) * recLen_, rec, recLen_);
+    CopyRecord(out_ + static_cast<size_t>(taken_) * recLen_, rec, recLen_);
     ++taken_;
     if (tail_ && !boundarySet_ && taken_ == wanted_ - 20) {
       boundarySet_ = true;
       boundaryTime_ = t;
     }
+    return taken_ < wanted_;
+  }
+  // Offers a run of n records, oldest first, that all lie in the window;
+  // takes them newest first. False when the read is over.
+  bool OfferRun(const uint8_t *recs, size_t n) {
+    if (n == 0) return taken_ < wanted_;
+    if (tail_) {  // record by record: the tail rule may end the read inside the run
+      for (size_t k = n; k-- > 0;)
+        if (!Offer(recs + k * recLen_)) return false;
+      return taken_ < wanted_;
+    }
+    const size_t m = std::min(n, static_cast<size_t>(wanted_ - taken_));
+    uint8_t *out = out_ + static_cast<size_t>(taken_) * recLen_;
+    switch (recLen_) {
+      case 5: CopyReversed<5>(out, recs, n, m); break;
+      case 6: CopyReversed<6>(out, recs, n, m); break;
+      case 8: CopyReversed<8>(out, recs, n, m); break;
+      case 10: CopyReversed<10>(out, recs, n, m); break;
+      case 12: CopyReversed<12>(out, recs, n, m); break;
+      default:
+        for (size_t k = 0; k < m; ++k) memcpy(out + k * recLen_, recs + (n - 1 - k) * recLen_, recLen_);
+    }
+    taken_ += static_cast<int>(m);
     return taken_ < wanted_;
   }
   int taken() const { return taken_; }
@@ -77,7 +123,7 @@ class Taker {
 
 bool VisibleFile(const RingSnapshot &snap, const SampleFile &f, uint64_t *limit) {
   if (snap.lastFile.empty() || f.name > snap.lastFile) return false;  // saved after the ring was copied
-  *limit = f.name == snap.lastFile ? snap.lastFileBytes : UINT64_MAX;
+  *limit = f.name == snap.lastFile ? snap.lastFileBytes : f.bytes;
   return true;
 }
 
@@ -86,32 +132,77 @@ struct TimeWindow {
   uint32_t from, to;
 };
 
-// Visits the ring copy, then the files newest to oldest, each from its last
-// record; fn(record, file number or -1, position) returns false to stop.
-// With a window, runs of records that all lie outside it are skipped unread
-// (fn would have passed over each of them).
-template <typename Fn>
+// Visits the ring copy, then the first fileCount files newest to oldest,
+// each from its last record; fn(record, file number or -1, position)
+// returns false to stop. wanted sizes the first file read. With a window,
+// runs of records that all lie outside it are skipped unread (fn would have
+// passed over each of them), and the records in it of a run whose times
+// rise are handed to inWindow(records oldest first, count) at once (false:
+// stop).
+// left() says how many records the caller still takes, so a run that lies
+// wholly before the window's end is read only that far back.
+template <typename Fn, typename Run, typename Left>
 void ScanNewestFirst(SampleGroup &g, const RingSnapshot &snap, const std::vector<SampleFile> &files,
-                     const TimeWindow *window, Fn fn) {
+                     size_t fileCount, const TimeWindow *window, uint64_t wanted, Fn fn, Run inWindow,
+                     Left left) {
   size_t len = static_cast<size_t>(g.recordLength);
   for (size_t k = 0; k < snap.positions.size(); ++k)
     if (!fn(snap.records.data() + k * len, -1, static_cast<int64_t>(snap.positions[k]))) return;
-  for (int fi = static_cast<int>(files.size()) - 1; fi >= 0; --fi) {
+  for (int fi = static_cast<int>(std::min(fileCount, files.size())) - 1; fi >= 0; --fi) {
     uint64_t limit = 0;
     const std::string &name = files[static_cast<size_t>(fi)].name;
     if (!VisibleFile(snap, files[static_cast<size_t>(fi)], &limit)) continue;
     BackwardReader reader(g, name, limit);
-    std::vector<TimeChunk> chunks;
-    if (window) chunks = FileTimeChunks(g, name, limit);
-    for (uint64_t i = reader.count(); i-- > 0;) {
-      uint64_t c = i / kTimeChunkRecords;
+    reader.SetWanted(wanted);
+    std::shared_ptr<const std::vector<TimeChunk>> ranges;
+    if (window) ranges = FileTimeChunks(g, name, limit);
+    static const std::vector<TimeChunk> kNone;
+    const std::vector<TimeChunk> &chunks = ranges ? *ranges : kNone;
+    // i: one past the next record to visit. Each pass stays inside one
+    // time chunk and walks a run of records already read, in a tight loop.
+    for (uint64_t i = reader.count(); i > 0;) {
+      const uint64_t c = (i - 1) / kTimeChunkRecords;
+      const uint64_t chunkStart = c * kTimeChunkRecords;
       if (c < chunks.size() && (chunks[c].maxTime < window->from || chunks[c].minTime > window->to)) {
-        i = c * kTimeChunkRecords;  // the loop steps to the record before this run
+        i = chunkStart;  // nothing of this run lies in the window
         continue;
       }
-      const uint8_t *rec = reader.Record(i);
-      if (!rec) break;
-      if (!fn(rec, fi, static_cast<int64_t>(i))) return;
+      const bool ordered = c < chunks.size() && chunks[c].ordered;
+      if (ordered) {
+        // The whole run, searched below; only the newest left() records of a
+        // run that ends inside the window.
+        const uint64_t rest = i - chunkStart;
+        reader.SetWanted(chunks[c].maxTime <= window->to ? std::min<uint64_t>(rest, std::max<uint64_t>(left(), 1))
+                                                         : rest);
+      }
+      uint64_t first = 0;
+      const uint8_t *run = reader.Run(i - 1, chunkStart, &first);
+      if (!run) return;
+      if (ordered) {
+        // Times rise along the run: skip the records after the window's end
+        // at once, and stop at the first one before its start.
+        uint64_t lo = first, hi = i;
+        while (lo < hi) {
+          uint64_t mid = lo + (hi - lo) / 2;
+          if (RecordTime(run + (mid - first) * len) <= window->to) lo = mid + 1;
+          else hi = mid;
+        }
+        const uint64_t end = lo;  // one past the last record not after the window
+        hi = end;
+        lo = first;
+        while (lo < hi) {  // the first record not before the window
+          uint64_t mid = lo + (hi - lo) / 2;
+          if (RecordTime(run + (mid - first) * len) < window->from) lo = mid + 1;
+          else hi = mid;
+        }
+        if (!inWindow(run + (lo - first) * len, static_cast<size_t>(end - lo))) return;
+        reader.SetWanted(wanted);
+        i = lo > first ? chunkStart : first;  // records before the window end the ordered run
+        continue;
+      }
+      for (uint64_t j = i; j-- > first;)
+        if (!fn(run + (j - first) * len, fi, static_cast<int64_t>(j))) return;
+      i = first;
     }
   }
 }
@@ -128,7 +219,7 @@ int ReadKeyByValue(SampleGroup &g, void *buf, int buflen, uint32_t limit, int **
     RingSnapshot snap = TakeSnapshot(g);
     std::vector<SampleFile> files = ListFiles(g, limit);
     Taker taker(buf, static_cast<size_t>(g.recordLength), wanted);
-    ScanNewestFirst(g, snap, files, nullptr, [&](const uint8_t *rec, int file, int64_t pos) {
+    ScanNewestFirst(g, snap, files, files.size(), nullptr, static_cast<uint64_t>(wanted), [&](const uint8_t *rec, int file, int64_t pos) {
       if (RecordTime(rec) > limit || std::fabs(FirstChannelValue(g, rec) - value) >= kValueTolerance) return true;
       int before = taker.taken();
       bool more = taker.Offer(rec);
@@ -141,7 +232,7 @@ int ReadKeyByValue(SampleGroup &g, void *buf, int buflen, uint32_t limit, int **
       }
       list.push_back(static_cast<int>(pos));
       return more;
-    });
+    }, [](const uint8_t *, size_t) { return true; }, [] { return UINT64_MAX; });
     list[0] = memory;
     list.push_back(SAMPLE_INDEX_END);
     void *grown = realloc(*indexList, list.size() * sizeof(int));
@@ -179,7 +270,7 @@ int ReplayIndexList(SampleGroup &g, void *buf, int buflen, uint32_t limit, const
     if (marker >= 0) break;  // positions without a file: malformed list
     int file = ~marker;
     if (file >= static_cast<int>(files.size())) break;
-    BackwardReader reader(g, files[static_cast<size_t>(file)].name, UINT64_MAX);
+    BackwardReader reader(g, files[static_cast<size_t>(file)].name, files[static_cast<size_t>(file)].bytes);
     for (++i; list[i] >= 0; ++i) {
       if (taken >= room) break;
       const uint8_t *rec = reader.Record(static_cast<uint64_t>(list[i]));
@@ -208,14 +299,21 @@ PANEL_EXTERN_C PANEL_API int HMIReadHistorySample(int group, uint32_t from, uint
   int wanted = buflen / g->recordLength;
   if (wanted <= 0) return 0;
   RingSnapshot snap = TakeSnapshot(*g);
-  std::vector<SampleFile> files = ListFiles(*g, to);
+  // Files are sorted by their start time: those starting after `to` end the list.
+  std::shared_ptr<const std::vector<SampleFile>> files = FileList(*g);
+  size_t count = 0;
+  while (count < files->size() && (*files)[count].startTime <= to) ++count;
   Taker taker(buf, static_cast<size_t>(g->recordLength), wanted);
   TimeWindow window{from, to};
-  ScanNewestFirst(*g, snap, files, &window, [&](const uint8_t *rec, int, int64_t) {
-    uint32_t t = RecordTime(rec);
-    if (t < from || t > to) return true;
-    return taker.Offer(rec);
-  });
+  ScanNewestFirst(
+      *g, snap, *files, count, &window, static_cast<uint64_t>(wanted),
+      [&](const uint8_t *rec, int, int64_t) {
+        uint32_t t = RecordTime(rec);
+        if (t < from || t > to) return true;
+        return taker.Offer(rec);
+      },
+      [&](const uint8_t *recs, size_t n) { return taker.OfferRun(recs, n); },
+      [&] { return static_cast<uint64_t>(wanted - taker.taken()); });
   return taker.taken();
 }
 

@@ -12,7 +12,10 @@
 PANEL_BEGIN_DECLS
 
 PANEL_API extern char **gHmiSymbol; /* index = symbol number; entry 0 unused */
-PANEL_API extern int nSymbolNum;    /* entries ("num" + 1), 0 without a table */
+/* Elements of gHmiSymbol: "num" + 1 while "num" is at most a few times the
+ * entries present, else fewer (higher numbers are answered by
+ * GetSymbolByID from a side table); 0 without a table. */
+PANEL_API extern int nSymbolNum;
 
 PANEL_API int InitSymbolTable(void);
 /* " " outside 1.."num" or without a table; null for a number in range that

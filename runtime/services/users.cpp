@@ -12,10 +12,18 @@
 //   8,220 command (low byte), result (high byte)
 // Texts of full field length carry no NUL; they are read into buffers one
 // byte longer than the field, so they never run into the next field.
+//
+// 3X 8,202 is also the field a page types names into (for login, add and
+// delete), so the name of the user actually logged in is kept here apart
+// from it: operation records carry who is logged in, never what was typed.
+// Adding and deleting users both need a logged-in level below 2.
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "runtime/panelcore.h"
 #include "runtime/services/operation_records.h"
@@ -25,6 +33,15 @@
 namespace {
 
 int g_lastUserCommand = 0;  // low byte of 3X 8,220 seen last (work thread only)
+constexpr int kManagerLevelBelow = 2;  // levels allowed to add and delete users
+
+std::mutex g_loggedInMutex;
+std::string g_loggedIn = "Guest";  // name of the logged-in user (under g_loggedInMutex)
+
+void SetLoggedIn(const char *name) {
+  std::lock_guard<std::mutex> lock(g_loggedInMutex);
+  g_loggedIn = name;
+}
 
 struct UserFields {
   char name[USER_NAME_BYTES + 1] = {0};          // always terminated
@@ -60,14 +77,16 @@ int RunCommand(int cmd) {
       int level = muser_login(f.name, f.password);
       if (level < 0) return USERRES_LOGIN_FAILED;
       SetLocal3X16Register(USERREG_LEVEL, level);
+      SetLoggedIn(f.name);
       panel::RefreshSafeWidgets();
       return USERRES_DONE;
     }
     case USERCMD_DELETE:
+      if (GetLocal3X16Register(USERREG_LEVEL) >= kManagerLevelBelow) return USERRES_NOT_PERMITTED;
       muser_unreg(f.name);
       return USERRES_DONE;
     case USERCMD_ADD: {
-      if (GetLocal3X16Register(USERREG_LEVEL) >= 2) return USERRES_NOT_PERMITTED;
+      if (GetLocal3X16Register(USERREG_LEVEL) >= kManagerLevelBelow) return USERRES_NOT_PERMITTED;
       int r = museradd_user(GetLocal3X16Register(USERREG_ADD_LEVEL), f.name, f.password);
       if (r == 1) return USERRES_EXISTS;
       // An empty name or a failed insert adds nobody; say so rather than "added".
@@ -85,8 +104,16 @@ void SetDefaultUser() {
   char name[USER_NAME_BYTES] = "Guest";
   SetLocal3XBufferRegister(USERREG_NAME, name, sizeof name);
   SetLocal3X16Register(USERREG_LEVEL, USER_DEFAULT_LEVEL);
+  SetLoggedIn(name);
 }
 }  // namespace
+
+PANEL_EXTERN_C PANEL_API int getUserName(char *buf, int len) {
+  if (!buf || len <= 0) return -1;
+  std::lock_guard<std::mutex> lock(g_loggedInMutex);
+  snprintf(buf, static_cast<size_t>(len), "%s", g_loggedIn.empty() ? "guest" : g_loggedIn.c_str());
+  return 0;
+}
 
 PANEL_EXTERN_C PANEL_API int InitDefaultUser(void) {
   SetDefaultUser();

@@ -242,3 +242,16 @@ TEST_F(AlarmTest, all_rows_of_a_pass_share_one_commit) {
   sqlite3_commit_hook(getOperatelSqliteDB(), nullptr, nullptr);
   EXPECT_EQ(Sqlite3(root_.At(OPERATION_DB_FILE), "select count(*), sum(resetflag) from alarmdata;"), "100|50\n");
 }
+
+// Past January 2038: the event of an alarm raised on 2040-01-01 carries
+// that time as an unsigned 32-bit value.
+TEST_F(AlarmTest, an_alarm_raised_in_2040_carries_its_time) {
+  const uint32_t y2040 = 2208988800u;  // 2040-01-01 00:00:00 UTC
+  PanelClockUseFake(1, 1000000, static_cast<int64_t>(y2040) * 1000);
+  HmiAddress coil = Local(LOCAL_0X_BIT, 1);
+  Start(1, {StateOn(1, coil)});
+  SetLocal0XRegister(1, 1);
+  EXPECT_EQ(Step(1), 'R');
+  ASSERT_EQ(List().size(), 1u);
+  EXPECT_EQ(List()[0].occurTime, y2040);
+}

@@ -112,6 +112,18 @@ TEST_F(Project, colour_groups_are_laid_out_in_document_order) {
   EXPECT_EQ(getWidgetGroupColor(1, -1), COLOR_GROUP_NONE);
 }
 
+// Counts that add past 32 bits (found by fuzzing): kept to 65,535 colours,
+// no overflow on the way.
+TEST_F(Project, huge_colour_counts_are_cut_without_overflow) {
+  Start(IndexBuilder().ColorGroups({
+      {"group1", 2000000000, {{"colr1", "FF0000"}}},
+      {"group2", 2000000000, {{"colr1", "00FF00"}}},
+  }));
+  EXPECT_EQ(getWidgetGroupColorNum(1), 65535);
+  EXPECT_EQ(getWidgetGroupColor(1, 0), 0xFF0000u);
+  EXPECT_EQ(getWidgetGroupColorNum(2), 0);
+}
+
 // ---- 3. Paths ----------------------------------------------------------------
 
 TEST_F(Project, definition_paths_come_from_their_elements) {
@@ -213,6 +225,21 @@ TEST(ProjectIndex, init_twice_is_refused_and_cleanup_allows_a_new_start) {
 }
 
 // ---- 5. Images -------------------------------------------------------------------
+
+// A relative image folder (or none) lies in the project folder under
+// PANEL_ROOT, whatever the working folder.
+TEST_F(Project, relative_image_folders_resolve_in_the_project_folder) {
+  FakeImages images;
+  root_.WriteFile("/var/setting/hmi/img/rel.bmp", "8 8 32");
+  root_.WriteFile("/var/setting/hmi/top.bmp", "6 6 32");
+  Start(IndexBuilder().Images("img", {{1, "rel.bmp", 1, nullptr}}));
+  EXPECT_NE(getWidgetImage(1), 0u);
+  PanelcoreCleanUp();
+  Start(IndexBuilder().Images("", {{1, "top.bmp", 1, nullptr}}));
+  EXPECT_NE(getWidgetImage(1), 0u);
+  EXPECT_EQ(PanelcoreCleanUp(), 0);  // while the fake images still unload
+  started_ = false;
+}
 
 TEST_F(Project, built_in_images_load_once_with_frames_and_colour_keys) {
   FakeImages images;
@@ -341,22 +368,20 @@ TEST(Beeper, frames_reach_the_coprocessor_port) {
   EXPECT_EQ(root.ReadFile(COPROCESSOR_PORT), std::string("\x5A\xA5\x03\x03\x00\x06", 6));
 }
 
-TEST_F(Project, user_name_comes_from_the_login_registers) {
+// The name of the logged-in user, cut to the caller's buffer; typing into
+// the name register does not change it.
+TEST_F(Project, user_name_is_the_logged_in_users) {
   Start(IndexBuilder());
   HMIStop();  // joins the work thread, whose start has set the default user
   char buf[32];
   EXPECT_EQ(getUserName(buf, sizeof buf), 0);
   EXPECT_STREQ(buf, "Guest");
-  const char none[24] = {0};
-  SetLocal3XBufferRegister(SYSREG_USER_NAME, none, sizeof none);
-  EXPECT_EQ(getUserName(buf, sizeof buf), 0);
-  EXPECT_STREQ(buf, "guest");
   SetLocal3XBufferRegister(SYSREG_USER_NAME, "operator", 9);
   EXPECT_EQ(getUserName(buf, sizeof buf), 0);
-  EXPECT_STREQ(buf, "operator");
+  EXPECT_STREQ(buf, "Guest");
   char small[4];
   EXPECT_EQ(getUserName(small, sizeof small), 0);
-  EXPECT_STREQ(small, "ope");
+  EXPECT_STREQ(small, "Gue");
 }
 
 // ---- 7. Mount table ------------------------------------------------------------------

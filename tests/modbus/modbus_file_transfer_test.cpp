@@ -10,6 +10,7 @@
 //  4. Paths refused: "..", outside the areas, folders or files that resolve
 //     through a link out of the areas, the SD card area while unmounted.
 //  5. Sync action and writes without an open file.
+//  6. Size caps per area and the free-space reserve.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 
 #include "runtime/modbus_server.h"
 #include "runtime/panelcore.h"
+#include "runtime/system_commands.h"
 #include "tests/modbus/modbus_test_util.h"
 
 using namespace modbustest;
@@ -142,18 +144,23 @@ TEST_F(FileTransferTest, PathLengthLimits) {
 
 // ---- 3. Links -------------------------------------------------------------------------
 
-TEST_F(FileTransferTest, LinkNamesTargetThenLinkRelativeToTheWorkingFolder) {
+// A relative link name lands in the project folder wherever the process's
+// working folder is (here outside every area).
+TEST_F(FileTransferTest, LinkNamesTargetThenLinkRelativeToTheProjectFolder) {
   const std::string folder = root().At("/var/setting/hmi");
   char previous[PATH_MAX];
   ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
-  ASSERT_EQ(0, chdir(folder.c_str()));
+  ASSERT_EQ(0, chdir(root().path().c_str()));
   commands().clear();
   const uint8_t result = Action(4, "a b");
+  const uint8_t nested = Action(4, "a sub/c");  // folder missing: refused
   ASSERT_EQ(0, chdir(previous));
   EXPECT_EQ(kOk, result);
+  EXPECT_EQ(kFailed, nested);
   std::error_code ec;
   EXPECT_TRUE(fs::is_symlink(folder + "/b", ec));
   EXPECT_EQ("a", fs::read_symlink(folder + "/b", ec).string());
+  EXPECT_FALSE(fs::exists(root().path() + "/b", ec));
   EXPECT_EQ((std::vector<std::string>{"sync"}), commands().commands());
 }
 
@@ -251,6 +258,45 @@ TEST_F(FileTransferTest, SdCardAreaOnlyWhileTheCardIsMounted) {
   EXPECT_EQ(3, Write(0, {'1', ',', '2'}));
   EXPECT_EQ(kOk, Action(3, ""));
   EXPECT_EQ("1,2", root().ReadFile("/media/sdcard/logs/a.csv"));
+}
+
+// ---- 6. Caps and free space ---------------------------------------------------
+
+// Each area caps the size a received file may reach; a write that would
+// pass it is refused whole (0xFF) and the file keeps its size.
+TEST_F(FileTransferTest, WritesStopAtTheCapOfTheirArea) {
+  struct CapCase {
+    const char *path;
+    uint64_t cap;
+  } cases[] = {
+      {"/var/setting/hmi/big.bin", 64ull << 20},
+      {"/usr/local/big.bin", 256ull << 20},
+  };
+  for (const CapCase &c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(kOk, Action(0, c.path));
+    const Bytes fifteen(15, 0x42);
+    EXPECT_EQ(15, Write(static_cast<uint32_t>(c.cap - 15), fifteen));  // ends exactly at the cap
+    EXPECT_EQ(kFailed, Write(static_cast<uint32_t>(c.cap - 14), fifteen));
+    EXPECT_EQ(kFailed, Write(0xFFFFFFF0u, fifteen));
+    EXPECT_EQ(kOk, Action(3, ""));
+    EXPECT_EQ(c.cap, fs::file_size(root().At(c.path)));
+    fs::remove(root().At(c.path));
+  }
+}
+
+// A write that would leave less than the reserve free is refused; one that
+// rewrites bytes already in the file needs no space and goes through.
+TEST_F(FileTransferTest, WritesNeedFreeSpaceBeyondTheReserve) {
+  ASSERT_EQ(kOk, Action(0, "/var/setting/hmi/data.bin"));
+  EXPECT_EQ(100, Write(0, Bytes(100, 1)));
+  PanelSetFileAreaReserve(~0ull >> 1);  // more than any disk holds: "full"
+  EXPECT_EQ(kFailed, Write(100, Bytes(10, 2)));
+  EXPECT_EQ(10, Write(50, Bytes(10, 3)));
+  PanelSetFileAreaReserve(1 << 20);
+  EXPECT_EQ(10, Write(100, Bytes(10, 4)));
+  EXPECT_EQ(kOk, Action(3, ""));
+  EXPECT_EQ(110u, fs::file_size(root().At("/var/setting/hmi/data.bin")));
 }
 
 // ---- 5. Sync, unknown actions, writes without a file ----------------------------------

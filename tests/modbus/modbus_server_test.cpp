@@ -5,11 +5,14 @@
 //     where the area allows it, at the last element and one past it.
 //  2. Power register 9,999: every value's commands; the connection stays.
 //  3. Settings registers 9,000 and 9,002 end the connection after saving and
-//     rebooting; an ordinary register and the command area keep it.
+//     rebooting; a settings commit is on file before its reply; retentive
+//     writes survive a stop; an ordinary register and the command area keep
+//     the connection; unserved codes get exception 01.
 //  4. Framing: split segments, several frames in one segment, bodies of
 //     unknown codes, counts that disagree with the length, bad MBAP headers.
 //  5. Several clients: idle or half-sent clients never block another; when
-//     every slot is taken the client idle longest makes room.
+//     every slot is taken the client idle longest makes room; a client idle
+//     for the time limit is closed.
 //  6. Separate tools: mbpoll reads and writes the image; pymodbus frames and
 //     parses the standard and the private codes on its own.
 //  7. Life: a taken port is retried with a pause; stop joins the thread.
@@ -20,7 +23,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +34,7 @@
 #include "runtime/modbus_server.h"
 #include "runtime/registers.h"
 #include "tests/modbus/modbus_test_util.h"
+#include "tests/support/fake_clock.h"
 
 using namespace modbustest;
 using Commands = std::vector<std::string>;
@@ -180,6 +186,71 @@ TEST_F(ModbusServerTest, SettingsWriteSavesRebootsAndEndsTheConnection) {
     EXPECT_EQ((Commands{"sync", "reboot"}), commands().commands());
     EXPECT_EQ(2, ImageWord(kHoldingAt, reg));
   }
+}
+
+// The acknowledgement of a settings commit means the values are in the
+// image file: the file is read as soon as the reply arrives.
+TEST_F(ModbusServerTest, SettingsCommitIsOnFileBeforeItsReply) {
+  struct Commit {
+    const char *name;
+    Bytes pdu;
+    int reg;
+    uint16_t value;
+  } commits[] = {
+      {"single write 9,000", {0x06, 0x23, 0x28, 0x12, 0x34}, 9000, 0x1234},
+      {"multiple write 9,100-9,101", {0x10, 0x23, 0x8C, 0x00, 0x02, 0x04, 0xAB, 0xCD, 0x00, 0x07}, 9101, 0x0007},
+  };
+  for (const Commit &c : commits) {
+    SCOPED_TRACE(c.name);
+    RawClient raw(port());
+    ASSERT_TRUE(raw.connected());
+    ASSERT_TRUE(raw.Send(Frame(c.pdu)));
+    ASSERT_FALSE(raw.ReadFrame().empty());
+    const std::string saved = root().ReadFile(LOCAL_MODBUS_FILE);
+    ASSERT_EQ(static_cast<size_t>(LOCAL_IMAGE_BYTES), saved.size());
+    uint16_t w = 0;
+    memcpy(&w, saved.data() + kHoldingAt + 2 * c.reg, 2);
+    EXPECT_EQ(c.value, w);
+  }
+}
+
+// Retentive registers written over Modbus reach the file by the clean stop.
+TEST_F(ModbusServerTest, RetentiveWritesOverModbusSurviveAStop) {
+  Client client = Connect();
+  ASSERT_TRUE(client);
+  ASSERT_EQ(1, modbus_write_register(client.get(), 8500, 0x4321));
+  const uint16_t words[2] = {0x1111, 0x2222};
+  ASSERT_EQ(2, modbus_write_registers(client.get(), 8600, 2, words));
+  ASSERT_EQ(1, modbus_write_bit(client.get(), 8300, 1));
+  client.reset();
+  DestoryLocalModbus();
+  const std::string saved = root().ReadFile(LOCAL_MODBUS_FILE);
+  ASSERT_EQ(static_cast<size_t>(LOCAL_IMAGE_BYTES), saved.size());
+  auto word = [&](int reg) {
+    uint16_t w;
+    memcpy(&w, saved.data() + kHoldingAt + 2 * reg, 2);
+    return w;
+  };
+  EXPECT_EQ(0x4321, word(8500));
+  EXPECT_EQ(0x1111, word(8600));
+  EXPECT_EQ(0x2222, word(8601));
+  EXPECT_EQ(1, saved[kCoilsAt + 8300]);
+}
+
+// Every code the server does not serve, from 0x07 to 0xFF, is answered with
+// exception 01 and the code's top bit set (0x83 stays 0x83).
+TEST_F(ModbusServerTest, EveryUnservedFunctionCodeGetsIllegalFunction) {
+  const uint8_t served[] = {0x0F, 0x10, 0x11, 0x16, 0x17, 0x64, 0x66};
+  RawClient raw(port());
+  ASSERT_TRUE(raw.connected());
+  for (int code = 0x07; code <= 0xFF; ++code) {
+    if (std::find(std::begin(served), std::end(served), code) != std::end(served)) continue;
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(raw.Send(Frame({static_cast<uint8_t>(code), 0x00, 0x01, 0x00, 0x01})));
+    EXPECT_EQ((Bytes{static_cast<uint8_t>(code | 0x80), 0x01}), PduOf(raw.ReadFrame()));
+  }
+  ASSERT_TRUE(raw.Send(Frame({0x03, 0x00, 0x01, 0x00, 0x01})));  // still served
+  EXPECT_EQ(4u, PduOf(raw.ReadFrame()).size());
 }
 
 TEST_F(ModbusServerTest, OrdinaryAndCommandWritesKeepTheConnection) {
@@ -381,6 +452,26 @@ TEST_F(ModbusServerTest, WhenEverySlotIsTakenTheLongestIdleClientMakesRoom) {
     ASSERT_TRUE(clients[i]->Send(request));
     EXPECT_FALSE(clients[i]->ReadFrame().empty()) << i;
   }
+}
+
+// A client silent for the idle limit is closed even with slots free; one
+// that spoke since stays.
+TEST_F(ModbusServerTest, IdleClientIsEvictedAfterTheTimeLimit) {
+  paneltest::FakeClock clock;
+  const Bytes request = Frame({0x01, 0x00, 0x00, 0x00, 0x01});
+  RawClient idle(port());
+  RawClient active(port());
+  ASSERT_TRUE(idle.Send(request));
+  ASSERT_FALSE(idle.ReadFrame().empty());
+  ASSERT_TRUE(active.Send(request));
+  ASSERT_FALSE(active.ReadFrame().empty());
+  clock.Advance(59000);
+  ASSERT_TRUE(active.Send(request));
+  ASSERT_FALSE(active.ReadFrame().empty());
+  clock.Advance(1000);  // the idle one has been silent for 60 s
+  EXPECT_TRUE(idle.ClosedByServer());
+  ASSERT_TRUE(active.Send(request));
+  EXPECT_FALSE(active.ReadFrame().empty());
 }
 
 // ---- 6. mbpoll ----------------------------------------------------------------------

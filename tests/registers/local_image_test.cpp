@@ -8,12 +8,14 @@
 // 5. 4X 9,000-9,799 side effects through the recording command runner
 #include <gtest/gtest.h>
 #include <modbus.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/registers/register_fixture.h"
+#include "tests/support/fake_clock.h"
 
 namespace paneltest {
 namespace {
@@ -222,7 +224,7 @@ struct SideEffectCase {
   int type;
   int offset;
   int count;
-  bool saves;
+  bool savesAtOnce;  // saved before the write returns (settings); else within a second
   std::vector<std::string> commands;
 };
 
@@ -238,14 +240,20 @@ const SideEffectCase kSideEffects[] = {
     {LOCAL_3X_U16, 9001, 1, false, {}},  // 3X settings have no side effect
 };
 
-class SystemRegisters : public RegisterTest, public ::testing::WithParamInterface<SideEffectCase> {};
+class SystemRegisters : public ::testing::WithParamInterface<SideEffectCase>, public RegisterTest {
+ protected:
+  FakeClock clock_;  // before the image starts: its save delay runs on this clock
+};
 
 TEST_P(SystemRegisters, SaveAndRebootRules) {
   const SideEffectCase &c = GetParam();
   unsigned char buf[8] = {1, 0, 2, 0, 3, 0, 4, 0};
   ASSERT_GT(SetRegisterValue(Local(c.type, c.offset), c.count, buf, sizeof buf), 0);
-  EXPECT_EQ(root_.Exists(LOCAL_MODBUS_FILE), c.saves);
+  EXPECT_EQ(root_.Exists(LOCAL_MODBUS_FILE), c.savesAtOnce);
   EXPECT_EQ(commands_.commands(), c.commands);
+  clock_.Advance(1000);  // every case lies in a retentive range: saved by now
+  for (int i = 0; i < 10000 && !root_.Exists(LOCAL_MODBUS_FILE); ++i) usleep(1000);
+  EXPECT_TRUE(root_.Exists(LOCAL_MODBUS_FILE));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SystemRegisters, ::testing::ValuesIn(kSideEffects));

@@ -236,3 +236,21 @@ TEST_F(SampleTest, short_append_is_cut_back_and_the_next_block_starts_a_new_file
   ASSERT_EQ(second.size(), 600u);
   EXPECT_EQ(static_cast<uint8_t>(second[4]), 3);
 }
+
+// Past January 2038 (the panel's 32-bit build uses a 64-bit time_t): a
+// record carries the unsigned 32-bit time of 2040-01-01 and reads back by
+// time, also from its file.
+TEST_F(SampleTest, records_taken_in_2040_carry_their_time) {
+  const uint32_t y2040 = 2208988800u;  // 2040-01-01 00:00:00 UTC
+  PanelClockUseFake(1, 1000000, static_cast<int64_t>(y2040) * 1000);
+  Start(1, {{1, {{"raddr", AddrText(Local(LOCAL_4X_U16, 10))}, {"samptype", "1000"}, {"maxrec", "2"},
+                 {"history", "1"}}}});
+  for (int i = 0; i < 40; ++i) Cycle();  // two records: one block in a file
+  ASSERT_EQ(SdFiles().size(), 1u);
+  EXPECT_EQ(SdFiles()[0], FileNameOf(0, y2040 + 1));
+  uint8_t buf[12];
+  ASSERT_EQ(HMIReadHistorySample(0, y2040, y2040 + 2, buf, sizeof buf), 2);
+  uint32_t newest;
+  memcpy(&newest, buf, 4);
+  EXPECT_EQ(newest, y2040 + 2);
+}

@@ -29,7 +29,15 @@ class OperationRecords : public ServicesFixture {
     EXPECT_EQ(n, static_cast<int>(strlen(buf)));
     return buf;
   }
-  void Login(const std::string &name) { WriteText(USERREG_NAME, name, USER_NAME_BYTES); }
+  // Logs name in through the user registers, adding it (password "pw") when
+  // the table does not have it yet.
+  void Login(const std::string &name) {
+    std::string quoted;
+    for (char c : name) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    SqlOwn("insert into usertable (groupid,uname,upwd) select 5,'" + quoted + "','pw' where not exists"
+           " (select 1 from usertable where uname = '" + quoted + "');");
+    ASSERT_EQ(UserCommand(USERCMD_LOGIN, name, "pw"), 0x0100) << name;
+  }
   // A database made outside the runtime: its own schema (same column order),
   // user 2 "bob" and five records, the newest by a user who is not in the table.
   void SqlOwnBeforeStart() {
@@ -94,7 +102,7 @@ TEST_F(OperationRecords, saved_records_reach_cache_and_table_with_the_users_numb
   Command(OPCMD_ENABLE);
   ASSERT_EQ(SaveOperationInfo(0x0003012Cu, 5, 12, 40, 3), 0);
   clock_.Advance(2000);
-  Login("nobody");
+  muser_logout();  // "Guest" is no row of the table
   ASSERT_EQ(SaveOperationInfo(0x01020304u, 6, 13, 41, 4), 0);
 
   EXPECT_EQ(Sqlite3Cli("select recid,optype,descid,oppage,ctrlid,optime,opaddr,usrid from operatable order by recid;"),
@@ -103,7 +111,8 @@ TEST_F(OperationRecords, saved_records_reach_cache_and_table_with_the_users_numb
   EXPECT_EQ(GetOperationRecordNumber(1), 2);
   EXPECT_EQ(GetOperationRecordNumber(2), -1);
   EXPECT_EQ(Field(0, 0, OPFIELD_USER), "O'Brien");
-  EXPECT_EQ(Field(1, 0, OPFIELD_USER), "nobody");
+  EXPECT_EQ(Field(1, 0, OPFIELD_USER), "Guest");
+  EXPECT_EQ(Field(0, 1, OPFIELD_USER), "guest");  // not in the user table: the row still reads back
   EXPECT_EQ(CheckOpRecordChanged(), 2);
   ResetOpRecordChanged();
   EXPECT_EQ(CheckOpRecordChanged(), -1);
@@ -158,12 +167,8 @@ TEST_F(OperationRecords, fields_read_as_text_from_cache_and_table) {
                {OPFIELD_ADDRESS, "0003012c"}, {OPFIELD_PAGE, "page:007"}, {OPFIELD_CONTROL, "id:0042"}};
   for (const Case &c : cases) {
     EXPECT_EQ(Field(0, 0, c.field), c.text) << "cache field " << c.field;
-    // "ann" is not in the user table: the row still reads back, as "guest".
-    if (c.field != OPFIELD_USER) {
-      EXPECT_EQ(Field(0, 1, c.field), c.text) << "table field " << c.field;
-    }
+    EXPECT_EQ(Field(0, 1, c.field), c.text) << "table field " << c.field;
   }
-  EXPECT_EQ(Field(0, 1, OPFIELD_USER), "guest");
   EXPECT_EQ(Field(0, 0, 8), "<none>");
   EXPECT_EQ(Field(0, 0, -1), "<none>");
   EXPECT_EQ(Field(1, 0, 0), "<none>");
@@ -269,3 +274,16 @@ TEST_F(OperationRecords, a_failed_export_reports_1024_and_keeps_the_records) {
 }
 
 }  // namespace
+
+// Past January 2038: a record saved on 2040-02-29 shows that date and time.
+TEST_F(OperationRecords, a_record_saved_in_2040_shows_its_date) {
+  const int64_t leapDay2040 = 2214086400LL + 12 * 3600 + 34 * 60 + 56;  // 2040-02-29 12:34:56 UTC
+  PanelClockUseFake(1, 1000000, leapDay2040 * 1000);
+  Start();
+  Command(OPCMD_ENABLE);
+  ASSERT_EQ(SaveOperationInfo(1, 1, 1, 1, 3), 0);
+  EXPECT_EQ(Field(0, 0, OPFIELD_DATE), "2040-02-29");
+  EXPECT_EQ(Field(0, 0, OPFIELD_TIME), "12:34:56");
+  EXPECT_EQ(Field(0, 1, OPFIELD_DATE), "2040-02-29");
+  EXPECT_EQ(Sqlite3Cli("select optime from operatable;"), std::vector<std::string>{std::to_string(leapDay2040)});
+}

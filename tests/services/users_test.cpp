@@ -6,7 +6,8 @@
 //    level in 3X 8,200, a repeated command runs again.
 // 3. Add: only below level 2; exists / added / refused; rows checked with the
 //    sqlite3 program.
-// 4. Delete and password change.
+// 4. Delete (only below level 2, like add), password change, and the
+//    logged-in name kept apart from the typed one.
 #include <cstring>
 
 #include "runtime/widget_notify.h"
@@ -144,7 +145,34 @@ TEST_F(Users, add_table) {
   EXPECT_EQ(Level(), 4);
 }
 
+TEST_F(Users, deleting_needs_the_level_adding_needs) {
+  const struct {
+    int level, result;
+    const char *left;
+  } cases[] = {{6, 0x0200, "4"}, {3, 0x0200, "4"}, {2, 0x0200, "4"}, {1, 0x0100, "3"}};
+  for (const auto &c : cases) {
+    SetLocal3X16Register(USERREG_LEVEL, c.level);
+    EXPECT_EQ(UserCommand(USERCMD_DELETE, "admin", ""), c.result) << c.level;
+    EXPECT_EQ(Sqlite3Cli("select count(*) from usertable;"), std::vector<std::string>{c.left}) << c.level;
+  }
+}
+
+// The name typed into 3X 8,202 for a failed login (or for adding a user)
+// is not the logged-in user's: records keep naming who is logged in.
+TEST_F(Users, the_logged_in_name_is_kept_apart_from_the_typed_name) {
+  char name[USER_NAME_BYTES + 1];
+  EXPECT_EQ(UserCommand(USERCMD_LOGIN, "O'Brien", "p'w"), 0x0100);
+  EXPECT_EQ(UserCommand(USERCMD_LOGIN, "admin", "wrong"), 0x0400);
+  EXPECT_EQ(NameRegister(), "admin");  // what was typed
+  getUserName(name, sizeof name);
+  EXPECT_STREQ(name, "O'Brien");
+  EXPECT_EQ(muser_logout(), 0);
+  getUserName(name, sizeof name);
+  EXPECT_STREQ(name, "Guest");
+}
+
 TEST_F(Users, delete_removes_exactly_the_named_user) {
+  SetLocal3X16Register(USERREG_LEVEL, 0);
   EXPECT_EQ(UserCommand(USERCMD_DELETE, "' or '1'='1", ""), 0x0100);
   EXPECT_EQ(Sqlite3Cli("select count(*) from usertable;"), std::vector<std::string>{"4"});
   EXPECT_EQ(UserCommand(USERCMD_DELETE, "O'Brien", ""), 0x0100);

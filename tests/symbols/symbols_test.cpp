@@ -57,12 +57,19 @@ struct SparseCaseDef {
   const char *want;  // null: in range without text
 };
 
+// A sparse table with a huge number: the array stays small, nSymbolNum
+// says its size (every element of it can be read), and the huge number
+// is still found.
 TEST_F(SymbolTest, NumLargerThanTheEntriesIsSafe) {
   Start(SymbolFile(2000000000, "<sy3 value=\"three\"/><sy7/><sy3 value=\"again\"/><x value=\"short name\"/>"
-                               "<syabc value=\"no number\"/>"));
-  EXPECT_EQ(2000000001, nSymbolNum);
-  const SparseCaseDef cases[] = {{3, "three"}, {7, nullptr}, {1, nullptr}, {8, nullptr}, {1999999999, nullptr},
-                                 {2000000000, nullptr}, {2000000001, " "}, {0, " "}};
+                               "<syabc value=\"no number\"/><sy1999999999 value=\"far\"/>"));
+  ASSERT_GT(nSymbolNum, 3);
+  EXPECT_LT(nSymbolNum, 1 << 16) << "the array grows with the entries";
+  int texts = 0;
+  for (int i = 0; i < nSymbolNum; ++i) texts += gHmiSymbol[i] != nullptr;  // within the array
+  EXPECT_EQ(1, texts);
+  const SparseCaseDef cases[] = {{3, "three"}, {7, nullptr}, {1, nullptr}, {8, nullptr}, {1999999999, "far"},
+                                 {1999999998, nullptr}, {2000000000, nullptr}, {2000000001, " "}, {0, " "}};
   for (const SparseCaseDef &c : cases) {
     const char *got = GetSymbolByID(c.id);
     if (c.want)

@@ -17,7 +17,8 @@ TEST(LengthList, parse_single_lengths) {
     TPLType type;
     int value;
   } cases[] = {{"50%", LPercent, 50}, {"3*", LRelative, 3}, {"120", LFixed, 120}, {"*", LRelative, 1},
-               {" 7 ", LFixed, 7},    {"12px", LFixed, 12}, {"-4", LFixed, -4},  {"99999", LFixed, 32767}};
+               {" 7 ", LFixed, 7},    {"12px", LFixed, 12}, {"-4", LFixed, -4},  {"99999", LFixed, 32767},
+               {"0e400%", LPercent, 0}, {"1e400", LFixed, 32767}, {"-1e400*", LRelative, -32768}};  // found by fuzzing
   for (const Case &c : cases) {
     const TYPEDLEN l = strParseLength(c.in);
     EXPECT_EQ(TYPEDLEN_TYPE(l), c.type) << c.in;

@@ -74,14 +74,17 @@ TEST(StringHelpers, strtod_matches_the_c_library) {
   const char *inputs[] = {"0",     "12",     "-12.5",    "+3.25",  "  42abc", ".5",       "5.",
                           "1e3",   "1E-3",   "2.5e+2x",  "1e",     "3em",     "1e+",      "-0.125e1",
                           "123456789012", "0.1",  "1e-300", "7e22", "abc",    "",         "-",
-                          ".",     "e5",     " \t9"};
+                          ".",     "e5",     " \t9",  "0e400",  "-0e999", "0.000e400", "1e400"};
   for (const char *in : inputs) {
     char *endOurs, *endLibc;
     const double ours = strtod_inner(in, &endOurs);
     const double libc = strtod(in, &endLibc);
     EXPECT_EQ(endOurs - in, endLibc - in) << in;
+    EXPECT_FALSE(std::isnan(ours)) << in;
     if (libc == 0)
       EXPECT_EQ(ours, 0.0) << in;
+    else if (std::isinf(libc))
+      EXPECT_EQ(ours, libc) << in;
     else
       EXPECT_NEAR(ours / libc, 1.0, 1e-14) << in;
   }

@@ -13,6 +13,7 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 int16_t Clamp16(double v) {
+  if (v != v) return 0;  // NaN has no 16-bit value
   if (v > 32767) return 32767;
   if (v < -32768) return -32768;
   return (int16_t)v;

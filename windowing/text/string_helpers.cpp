@@ -134,6 +134,8 @@ PANEL_EXTERN_C PANEL_API double strtod_inner(const char *s, char **endptr) {
     }
   }
   double value = mantissa;
+  // A zero stays zero whatever its exponent ("0e400" would be 0 x inf).
+  if (mantissa == 0.0) scale = 0;
   if (scale > 0) value *= PowerOfTen(scale);
   if (scale < 0) value = scale < -300 ? value / PowerOfTen(300) / PowerOfTen(-scale - 300) : value / PowerOfTen(-scale);
   if (endptr) *endptr = const_cast<char *>(p);

@@ -34,6 +34,15 @@ PANEL_EXTERN_C PANEL_API int onHMIDebugCommand(const char *text, int length, int
   return length >= 4 && length <= 256 ? 1 : -1;
 }
 PANEL_EXTERN_C PANEL_API int HMIStop(void) { return 1; }
+PANEL_EXTERN_C PANEL_API int SetLocal4X16Register(int i, int v) {
+  if (i < 0 || i >= LOCAL_AREA_ELEMENTS) return 0;
+  const uint16_t w = static_cast<uint16_t>(v);
+  memcpy(g_image + LOCAL_4X_BYTE_OFFSET + 2 * i, &w, 2);
+  return 2;
+}
+namespace panel {
+void NoteLocalWrite(int, int, int) {}
+}  // namespace panel
 
 namespace {
 

@@ -12,6 +12,7 @@ sources=("$src/tests/modbus/fuzz/modbus_dispatch_fuzz.cpp" "$src/runtime/modbus_
   "$src/runtime/modbus_file_transfer.cpp" "$src/runtime/system_commands.cpp"
   "$src/runtime/platform/root_path.cpp" "$src/runtime/platform/command_runner.cpp")
 headers=("$src/runtime/modbus_server.h" "$src/runtime/system_commands.h" "$src/runtime/registers.h"
+  "$src/runtime/local_image.h"
   "$src/runtime/maintenance.h" "$src/runtime/platform/seams.h" "$src/runtime/panelcore.h"
   "$src/runtime/services/service_hooks.h")
 # Rebuilt only when a source or header is newer than the target.
