@@ -26,7 +26,7 @@ PACKAGES=(
   qml-module-qtqml qml-module-qtmultimedia qml-module-qt-labs-folderlistmodel
   # independent oracles used by the tests
   mosquitto mosquitto-clients mbpoll python3-pymodbus python3-openpyxl
-  qpdf zbar-tools libc-bin lintian
+  qpdf poppler-utils zbar-tools libc-bin lintian
 )
 
 missing=()
