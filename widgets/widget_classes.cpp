@@ -11,6 +11,7 @@
 #include "widgets/bit_widgets.h"
 #include "widgets/gauges/gauges.h"
 #include "widgets/graphs/graphs.h"
+#include "widgets/tables/tables.h"
 #include "widgets/widget_framework.h"
 #include "widgets/window_link.h"
 #include "windowing/sdl_msgqueue.h"
@@ -38,6 +39,8 @@ const WidgetClassRow kWidgetClasses[] = {
     {HMI_BARCHART_CLASS, RegisterBarChartControl, BarChartControlCleanup},
     {HMI_WATCHHAND_CLASS, RegisterWatchHandControl, WatchhandControlCleanup},
     {HMI_SAMPLEGRAPH_CLASS, RegisterSampleGraphControl, SampleGraphControlCleanup},
+    {HMI_GRIDTABLE_CLASS, RegisterGridTableControl, GridTableControlCleanup},
+    {HMI_TABLEEDITOR_CLASS, RegisterTableEditorControl, TableEditorControlCleanup},
     {nullptr, nullptr, nullptr},  // end of table
 };
 

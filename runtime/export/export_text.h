@@ -31,7 +31,7 @@ PANEL_API bool FormatAccepts(const std::string &fmt, ValueKind kind);
 // The kind of a standard register type (7 text, 6 and 8 real, else integer).
 ValueKind KindOfStdType(int stdtype);
 // fmt when it accepts kind, else the default for kind ("%d", "%f", "%s").
-std::string CheckedFormat(const std::string &fmt, ValueKind kind);
+PANEL_API std::string CheckedFormat(const std::string &fmt, ValueKind kind);
 
 // A cell as RFC 4180 writes it: quoted when it holds a comma, a quote, CR or
 // LF (quotes doubled); leading '=', '+', '-', '@', tab or CR on a text cell
