@@ -188,36 +188,46 @@ bool ExportRecipes(const ExportSettings &s, const std::string &formats, int db, 
   return true;
 }
 
-std::vector<std::string> SampleHeaders(const std::vector<int> &groups) {
-  std::vector<std::string> h = {Symbol(31), Symbol(32), Symbol(33)};
-  for (size_t i = 0; i < groups.size(); ++i) {
-    const char *d = HMIGetSampleDesc(groups[i]);
-    std::string desc = d ? d : "";
-    char buf[300];
-    if (desc == " " || desc.empty()) {
-      const char *ch = GetSymbolByID(34);
-      if (ch && *ch) snprintf(buf, sizeof buf, "%s%02zu", ch, i + 1);
-      else snprintf(buf, sizeof buf, "CH%02zu", i + 1);
-      h.push_back(buf);
-    } else if (groups.size() == 1) {
-      snprintf(buf, sizeof buf, "%.255s%02zu", desc.c_str(), i + 1);
-      h.push_back(buf);
-    } else {
-      h.push_back(desc);
-    }
+namespace {
+
+// The header of data column k: a group's description, numbered when one
+// group fills several columns or when the description is blank.
+std::string SampleHeader(const SampleLayout &l, size_t k) {
+  const SampleColumn &c = l.data[k];
+  const char *d = HMIGetSampleDesc(l.groups[c.group]);
+  std::string desc = d ? d : "";
+  char buf[300];
+  if (desc == " " || desc.empty()) {
+    const char *ch = GetSymbolByID(34);
+    if (ch && *ch) snprintf(buf, sizeof buf, "%.255s%02zu", ch, k + 1);
+    else snprintf(buf, sizeof buf, "CH%02zu", k + 1);
+    return buf;
   }
-  return h;
+  if (l.groups.size() == 1) {
+    snprintf(buf, sizeof buf, "%.255s%02zu", desc.c_str(), k + 1);
+    return buf;
+  }
+  return desc;
 }
 
-SampleLayout MakeSampleLayout(const std::vector<int> &groups, const std::string &formats) {
+}  // namespace
+
+SampleLayout MakeSampleLayout(const std::vector<int> &groups, const std::string &formats, size_t dataColumns) {
   SampleLayout l;
   for (int g : groups)
     if (g >= 0 && g < HMIGetSampleDefNum()) l.groups.push_back(g);
-  l.headers = SampleHeaders(l.groups);
-  std::vector<std::string> f = ParseList(formats, l.groups.size(), 7);
-  f.resize(l.groups.size());
-  for (size_t i = 0; i < l.groups.size(); ++i)
-    l.formats.push_back(CheckedFormat(f[i], KindOfStdType(HMIGetSampleChannelType(l.groups[i]))));
+  if (l.groups.size() == 1 && dataColumns > 1) {
+    for (size_t c = 0; c < dataColumns; ++c) l.data.push_back({0, static_cast<int>(c)});
+  } else {
+    for (size_t i = 0; i < l.groups.size(); ++i) l.data.push_back({i, 0});
+  }
+  l.headers = {Symbol(31), Symbol(32), Symbol(33)};
+  for (size_t k = 0; k < l.data.size(); ++k) l.headers.push_back(SampleHeader(l, k));
+  std::vector<std::string> f = ParseList(formats, l.data.size(), 7);
+  f.resize(l.data.size());
+  for (size_t k = 0; k < l.data.size(); ++k)
+    l.formats.push_back(
+        CheckedFormat(f[k], KindOfStdType(HMIGetSampleChannelType(l.groups[l.data[k].group]))));
   return l;
 }
 
@@ -283,9 +293,10 @@ bool ReadBatch(const SampleLayout &l, const SampleQuery &q, uint32_t to, size_t 
   return ok;
 }
 
-std::string SampleCell(const GroupBatch &b, int r, const std::string &fmt) {
+std::string SampleCell(const GroupBatch &b, int r, int channel, const std::string &fmt) {
   if (r >= b.count || b.buf.empty()) return "";  // this group has no such row
-  const uint8_t *p = b.Channel0(r);
+  if (channel >= (b.recordLength - 4) / b.elementSize) return "...";
+  const uint8_t *p = b.Channel0(r) + static_cast<size_t>(channel) * static_cast<size_t>(b.elementSize);
   char text[256] = "";
   if (b.stdtype == STD_STRING) {
     // A text channel is not terminated inside the record.
@@ -297,6 +308,11 @@ std::string SampleCell(const GroupBatch &b, int r, const std::string &fmt) {
   memcpy(value, p, std::min<size_t>(sizeof value, static_cast<size_t>(b.elementSize)));
   if (StandardSnprintf(text, sizeof text, fmt.c_str(), b.stdtype, value) < 0) return "";
   return text;
+}
+
+std::string DataCell(const std::vector<GroupBatch> &batch, const SampleLayout &l, size_t k, int r) {
+  const SampleColumn &c = l.data[k];
+  return SampleCell(batch[c.group], r, c.channel, l.formats[k]);
 }
 
 }  // namespace
@@ -336,8 +352,8 @@ bool ExportSamples(const ExportSettings &s, const SampleLayout &l, const SampleQ
         if (col == 0) keys.push_back(std::to_string(r));
         else if (col == 1) keys.push_back(std::to_string(first.TimeAt(r) / 86400));
         else if (col == 2) keys.push_back(std::to_string(first.TimeAt(r)));
-        else if (static_cast<size_t>(col - 3) < batch.size())
-          keys.push_back(SampleCell(batch[static_cast<size_t>(col - 3)], r, l.formats[static_cast<size_t>(col - 3)]));
+        else if (static_cast<size_t>(col - 3) < l.data.size())
+          keys.push_back(DataCell(batch, l, static_cast<size_t>(col - 3), r));
         else keys.push_back("");
       }
       std::vector<size_t> order = RankOrder(keys, s.sortMode);
@@ -354,7 +370,7 @@ bool ExportSamples(const ExportSettings &s, const SampleLayout &l, const SampleQ
       cells.push_back(num);
       cells.push_back(DateText(t, false));
       cells.push_back(TimeText(t));
-      for (size_t i = 0; i < batch.size(); ++i) cells.push_back(SampleCell(batch[i], r, l.formats[i]));
+      for (size_t k = 0; k < l.data.size(); ++k) cells.push_back(DataCell(batch, l, k, r));
       if (!sink(cells)) return false;
     }
     if (sorting || !full) return true;

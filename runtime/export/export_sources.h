@@ -56,28 +56,33 @@ bool ForEachAlarm(const AlarmQuery &q, int order, int batchSize,
 bool ExportRecipes(const ExportSettings &s, const std::string &formats, int db, int maxRecords, const RowSink &sink);
 
 // Sample history. Settings' columns name the groups. Rows: record number,
-// date, time, then one cell per group (several groups: channel 0 of each;
-// one group: channel 0). Reading goes in batches of batchRecords, newest
-// first; successive batches neither skip nor repeat a record, even when
-// many share one second.
+// date, time, then the data columns: with several groups channel 0 of each
+// group; with one group its channels 0, 1, ... ("..." beyond its channels).
+// Reading goes in batches of batchRecords, newest first; successive batches
+// neither skip nor repeat a record, even when many share one second.
 struct SampleQuery {
   uint32_t from = 0, to = 0;
   int keyChannel = 0;  // 1-based group whose first channel is matched; 0 none
   double keyValue = 0;
 };
+struct SampleColumn {
+  size_t group;  // index into groups
+  int channel;
+};
 struct SampleLayout {
   std::vector<int> groups;            // group numbers read
-  std::vector<std::string> headers;   // 3 + groups
+  std::vector<SampleColumn> data;     // the data columns
+  std::vector<std::string> headers;   // 3 + data columns
   std::vector<std::string> formats;   // per data column, checked
 };
-PANEL_API SampleLayout MakeSampleLayout(const std::vector<int> &groups, const std::string &formats);
+// dataColumns: how many data columns one group shows (0: one per group).
+PANEL_API SampleLayout MakeSampleLayout(const std::vector<int> &groups, const std::string &formats,
+                                        size_t dataColumns = 0);
 // Calls sink for the header (when withHeader) and each row. False when a
 // sink call failed.
 PANEL_API bool ExportSamples(const ExportSettings &s, const SampleLayout &layout, const SampleQuery &q, size_t batchRecords,
                    bool withHeader, const RowSink &sink);
 
-// Sample headers alone (shared with the PDF table).
-std::vector<std::string> SampleHeaders(const std::vector<int> &groups);
 
 }  // namespace exporting
 }  // namespace panel

@@ -119,7 +119,9 @@ void PdfSampleTable(PdfDocument *d, const PdfSampleTableArgs &a) {
   Title(d, "SampleTable");
   std::vector<int> list;
   for (int g = 0; g < groups; ++g) list.push_back(first + g);
-  SampleLayout layout = MakeSampleLayout(list, a.formats);
+  // One group shows as many of its channels as the columns ask for.
+  size_t dataColumns = static_cast<size_t>(std::clamp(a.columns, 3, 100) - 3);
+  SampleLayout layout = MakeSampleLayout(list, a.formats, dataColumns);
   size_t cols = std::min(static_cast<size_t>(std::clamp(a.columns, 0, 100)), layout.headers.size());
   if (cols == 0) return;
   std::vector<float> widths;

@@ -232,6 +232,13 @@ TEST_F(PdfTest, sample_tables_show_headers_and_values) {
   for (const char *h : {"Nr", "Day", "Clock", "Flow", "Level", "000000", "000011", "111", "100", "5.5", "01/01/2026"})
     EXPECT_NE(text.find(h), std::string::npos) << h;
   EXPECT_EQ(text.find("000012"), std::string::npos);
+  // One group fills the further columns with its channels, "..." beyond them.
+  Js("pdf.HPDF_Close(); pdf.HPDF_Open(595, 842); pdf.HPDF_SampleTable(1, 6, 1, '%d*3', 0, 0, " +
+     std::to_string(now) + ", 0, 0);");
+  ASSERT_EQ(Js("pdf.HPDF_Save('/mnt/SDCARD/s1.pdf')"), "1");
+  text = Checked(Sd("s1.pdf"));
+  for (const char *h : {"Flow01", "Flow02", "Flow03", "111", "..."}) EXPECT_NE(text.find(h), std::string::npos) << h;
+  EXPECT_EQ(text.find("Level"), std::string::npos);
   // A stop request through slot 3 ends the table before its rows.
   Js("pdf.HPDF_Close(); pdf.HPDF_Open(595, 842); pdf.HPDF_DataTableTimeFilter(3);"
      "pdf.HPDF_SampleTable(1, 5, 2, '%d,%.1f', 1, 0, " + std::to_string(now - 100) + ", 0, 0);");
