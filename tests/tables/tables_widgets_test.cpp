@@ -14,6 +14,7 @@
 #include "widgets/tables/tables.h"
 #include "windowing/controls/sdl_controls.h"
 #include "windowing/controls/sdl_edit.h"
+#include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/sdl_msgqueue.h"
 
 using namespace widgettest;
@@ -111,6 +112,13 @@ TEST_F(Tables, editor_pages_in_whole_rows_and_stays_inside_its_rows) {
   EXPECT_EQ(Get(w).v, 80);
   Send(w, TABLE_CMD_RIGHT);
   EXPECT_EQ(Get(w).h, 0) << "both columns fit";
+  // The vertical bar follows: its thumb sits lower than at the top.
+  HSDLWND bar = SDL_GetWindowByCtrlID(w, 0xFF03);
+  ASSERT_NE(bar, 0u);
+  EXPECT_EQ(SDL_GetWindowByCtrlID(w, 0xFF02), 0u) << "no horizontal bar while the columns fit";
+  int info[8] = {0};  // the bar reports pos in slot 1
+  SDL_SendMessage(bar, SDL_SBM_GETINFO, reinterpret_cast<SDL_WPARAM>(info), 0);
+  EXPECT_EQ(info[1], 80);
   Send(w, 3);  // not a command
   EXPECT_EQ(Get(w).v, 80);
 }

@@ -22,6 +22,7 @@
 #include "widgets/widget_framework.h"
 #include "widgets/widget_params.h"
 #include "windowing/controls/sdl_edit.h"
+#include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/sdl_msgqueue.h"
 
 namespace {
@@ -31,6 +32,8 @@ using panel::tables::TableModel;
 using panel::tables::TableRow;
 
 constexpr int kFieldSlot = 36, kFormatSlot = 48;
+constexpr int kBar = 16;  // scroll bar thickness
+constexpr int kVBarId = 0xFF03, kHBarId = 0xFF02;
 
 struct EditorRecord {
   std::unique_ptr<TableModel> model;
@@ -46,6 +49,7 @@ struct EditorRecord {
   int selected = -1;  // data row, -1 none
   int selectedCol = -1;
   HSDLWND edit = 0;
+  HSDLWND vbar = 0, hbar = 0;  // scroll bars, shown while the content overflows
   TableRow editRow;   // the row being edited, as loaded
 };
 
@@ -79,16 +83,14 @@ std::string Param(HtmlElement *e, const char *name) {
 // for an editor.
 std::set<EditorRecord *> g_editors;
 
-int ClientH(HSDLWND hwnd) {
+SDL_Rect Client(HSDLWND hwnd) {
   SDL_Rect rc{0, 0, 0, 0};
   SDL_GetClientRect(hwnd, &rc);
-  return rc.h;
+  return rc;
 }
-int ClientW(HSDLWND hwnd) {
-  SDL_Rect rc{0, 0, 0, 0};
-  SDL_GetClientRect(hwnd, &rc);
-  return rc.w;
-}
+// The area the cells use: the client less the scroll bars shown.
+int ViewH(HSDLWND hwnd, const EditorRecord *r) { return Client(hwnd).h - (r->hbar ? kBar : 0); }
+int ViewW(HSDLWND hwnd, const EditorRecord *r) { return Client(hwnd).w - (r->vbar ? kBar : 0); }
 int HeaderH(const EditorRecord *r) { return r->header ? r->rowHeight : 0; }
 int TotalWidth(const EditorRecord *r) {
   int t = 0;
@@ -97,7 +99,7 @@ int TotalWidth(const EditorRecord *r) {
 }
 // Visible data rows (at least one, so paging always moves).
 int PageRows(HSDLWND hwnd, const EditorRecord *r) {
-  return std::max(1, (ClientH(hwnd) - HeaderH(r)) / r->rowHeight);
+  return std::max(1, (ViewH(hwnd, r) - HeaderH(r)) / r->rowHeight);
 }
 
 void Recount(EditorRecord *r) {
@@ -107,12 +109,47 @@ void Recount(EditorRecord *r) {
   r->vOffset = std::min(r->vOffset, maxOffset);
 }
 
+// Shows a bar while its content overflows, and sets its range and position.
+void SyncBars(HSDLWND hwnd, EditorRecord *r) {
+  const SDL_Rect rc = Client(hwnd);
+  const int contentH = r->rows * r->rowHeight, contentW = TotalWidth(r);
+  bool needV = false, needH = false;
+  for (int pass = 0; pass < 2; ++pass) {  // one bar can make the other needed
+    needV = contentH > rc.h - HeaderH(r) - (needH ? kBar : 0);
+    needH = contentW > rc.w - (needV ? kBar : 0);
+  }
+  auto place = [&](HSDLWND *bar, bool need, int id, DWORD style, SDL_Rect at) {
+    if (!need) {
+      if (*bar) SDL_DestoryWindow(*bar);
+      *bar = 0;
+      return;
+    }
+    if (!*bar) *bar = SDL_CreateControl("ebscrollbar", "", SDL_WS_VISIBLE | style, 0, hwnd, id, &at, nullptr);
+    else SDL_MoveWindow(*bar, at.x, at.y, at.w, at.h);
+  };
+  const int barW = rc.w - (needV ? kBar : 0), barH = rc.h - (needH ? kBar : 0);
+  place(&r->vbar, needV, kVBarId, SDL_SBS_VERT,
+        SDL_Rect{static_cast<Sint16>(rc.w - kBar), 0, static_cast<Uint16>(kBar), static_cast<Uint16>(std::max(1, barH))});
+  place(&r->hbar, needH, kHBarId, 0,
+        SDL_Rect{0, static_cast<Sint16>(rc.h - kBar), static_cast<Uint16>(std::max(1, barW)), static_cast<Uint16>(kBar)});
+  if (r->vbar) {
+    SDL_SendMessage(r->vbar, SDL_SBM_SETLINESTEP, 0, r->rowHeight);
+    SDL_SendMessage(r->vbar, SDL_SBM_SETRANGE, static_cast<SDL_WPARAM>(ViewH(hwnd, r) - HeaderH(r)), contentH);
+    SDL_SendMessage(r->vbar, SDL_SBM_SETPOS, 0, r->vOffset);
+  }
+  if (r->hbar) {
+    SDL_SendMessage(r->hbar, SDL_SBM_SETLINESTEP, 0, 1);
+    SDL_SendMessage(r->hbar, SDL_SBM_SETRANGE, static_cast<SDL_WPARAM>(ViewW(hwnd, r)), contentW);
+    SDL_SendMessage(r->hbar, SDL_SBM_SETPOS, 0, r->hOffset);
+  }
+}
+
 void CloseEdit(EditorRecord *r) {
   if (r->edit) SDL_DestoryWindow(r->edit);
   r->edit = 0;
 }
 
-void *Create(HSDLWND, HtmlElement *element) {
+void *Create(HSDLWND hwnd, HtmlElement *element) {
   const char *table = getWidgetParamString(element, "dbname");
   if (!table || !*table) return nullptr;
   auto *r = new (std::nothrow) EditorRecord;
@@ -157,12 +194,14 @@ void *Create(HSDLWND, HtmlElement *element) {
                                           Param(element, "dbsort"), defs);
   g_editors.insert(r);
   Recount(r);
+  SyncBars(hwnd, r);
   return r;
 }
 
 void Destroy(HSDLWND, void *record) {
   auto *r = static_cast<EditorRecord *>(record);
   CloseEdit(r);
+  // The bars are children: they go with the window.
   g_editors.erase(r);
   delete r;
 }
@@ -174,7 +213,7 @@ void CellText(HSDLDC hdc, HSDLFONT font, const std::string &text, uint32_t rgb, 
 
 void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *, void *record) {
   auto *r = static_cast<EditorRecord *>(record);
-  const int cw = ClientW(hwnd), ch = ClientH(hwnd);
+  const int cw = ViewW(hwnd, r), ch = ViewH(hwnd, r);
   gauge::FillBox(hdc, 0, 0, cw, ch, r->cellBk);
   HSDLFONT font = MyGetFont(hwnd);
   const int rh = r->rowHeight, top = HeaderH(r);
@@ -236,10 +275,10 @@ void Command(HSDLWND hwnd, EditorRecord *r, int cmd) {
     case TABLE_CMD_PAGE_DOWN:
       if (r->vOffset + step < content) r->vOffset += step;
       break;
-    case TABLE_CMD_LEFT: r->hOffset = std::max(0, r->hOffset - ClientW(hwnd) / 2); break;
+    case TABLE_CMD_LEFT: r->hOffset = std::max(0, r->hOffset - ViewW(hwnd, r) / 2); break;
     case TABLE_CMD_RIGHT:
-      if (TotalWidth(r) - r->hOffset > ClientW(hwnd))
-        r->hOffset = std::min(r->hOffset + ClientW(hwnd) / 2, TotalWidth(r) - ClientW(hwnd));
+      if (TotalWidth(r) - r->hOffset > ViewW(hwnd, r))
+        r->hOffset = std::min(r->hOffset + ViewW(hwnd, r) / 2, TotalWidth(r) - ViewW(hwnd, r));
       break;
     case TABLE_CMD_FILL:
       if (r->selected >= 0) r->model->FillFromRegisters(RowAt(r, r->selected));
@@ -247,6 +286,7 @@ void Command(HSDLWND hwnd, EditorRecord *r, int cmd) {
     default: return;
   }
   r->vOffset -= r->vOffset % r->rowHeight;
+  SyncBars(hwnd, r);
   SDL_InvalidateRect(hwnd, nullptr, 1);
 }
 
@@ -255,6 +295,7 @@ void Touch(HSDLWND hwnd, EditorRecord *r, SDL_LPARAM pos) {
   int x = static_cast<int>((pos >> 16) & 0xFFFF), y = static_cast<int>(pos & 0xFFFF);
   SDL_ScreenToWindow(hwnd, &x, &y);
   if (y < HeaderH(r)) return;  // the header is not edited
+  if (x >= ViewW(hwnd, r) || y >= ViewH(hwnd, r)) return;  // on a scroll bar
   const int row = (y - HeaderH(r) + r->vOffset) / r->rowHeight;
   if (row < 0 || row >= r->rows) return;
   int cx = -r->hOffset, col = -1;
@@ -288,14 +329,23 @@ void EditDone(HSDLWND hwnd, EditorRecord *r) {
   SDL_InvalidateRect(hwnd, nullptr, 1);
 }
 
-SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM, void *record) {
+SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp, void *record) {
   auto *r = static_cast<EditorRecord *>(record);
   switch (msgid) {
     case SDL_MSG_MOUSE_LDOWN: Touch(hwnd, r, static_cast<SDL_LPARAM>(wp)); return 0;
     case SDL_MSG_KEY_UP: Command(hwnd, r, static_cast<int>(wp)); return 0;
-    case SDL_MSG_NOTIFY:
-      if (((wp >> 16) & 0xFFFF) == TABLEEDITOR_EDIT_ID && (wp & 0xFFFF) == SDL_EN_ENTER) EditDone(hwnd, r);
+    case SDL_MSG_NOTIFY: {
+      const int id = static_cast<int>((wp >> 16) & 0xFFFF), code = static_cast<int>(wp & 0xFFFF);
+      if (id == TABLEEDITOR_EDIT_ID && code == SDL_EN_ENTER) EditDone(hwnd, r);
+      if ((id == kVBarId || id == kHBarId) && code == SDL_SBN_CHANGED && lp) {
+        const auto *info = reinterpret_cast<const ScrollBarInfo *>(lp);
+        if (id == kVBarId) r->vOffset = std::max(0, info->pos - info->pos % r->rowHeight);
+        else r->hOffset = std::max(0, info->pos);
+        CloseEdit(r);
+        SDL_InvalidateRect(hwnd, nullptr, 1);
+      }
       return 0;
+    }
     default: return -2;
   }
 }
