@@ -44,9 +44,14 @@ inline bool TextArg(duk_context *ctx, duk_idx_t i, std::string *out) {
 
 // Private data of a script object: a C++ object owned through a hidden
 // property and deleted by the object's finalizer.
+// Null when the method was called on something else (a detached method).
 template <typename T>
 T *PrivateOf(duk_context *ctx) {
   duk_push_this(ctx);
+  if (!duk_is_object(ctx, -1)) {
+    duk_pop(ctx);
+    return nullptr;
+  }
   duk_get_prop_string(ctx, -1, DUK_HIDDEN_SYMBOL("priv"));
   T *p = static_cast<T *>(duk_get_pointer(ctx, -1));
   duk_pop_2(ctx);

@@ -139,6 +139,8 @@ TEST_F(AlarmExportTest, create_refuses_names_outside_the_stick_and_reports_no_st
 
 TEST_F(AlarmExportTest, setup_refuses_bad_arguments_and_caps_column_lists) {
   EXPECT_EQ(Js("Hmicsv.Setup(0, '1', 10, 0, 0)"), "0");
+  EXPECT_EQ(Js("var f = Hmicsv.Create; f('x.csv')"), "0") << "a detached method has no file";
+  EXPECT_EQ(Js("({m: Hmicsv.Setup}).m(3, '1', 10, 0, 0)"), "0") << "another object has no export record";
   EXPECT_EQ(Js("Hmicsv.Setup(3, 126, 10, 0, 0)"), "0") << "a list must be a text";
   EXPECT_EQ(Js("Hmicsv.Setup(-5, '1', 10, 0, 0)"), "0");
   // A count far beyond the column slots and a list of as many entries.
