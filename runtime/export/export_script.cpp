@@ -60,10 +60,11 @@ duk_ret_t JsCreate(duk_context *ctx) {
   std::string folder = UsbFolder();
   if (folder.empty()) return PushInt(ctx, -1);
   std::string path = PathInFolder(folder, name);
-  if (path.empty()) return PushInt(ctx, 0);
+  struct stat st;
+  // A link or a device under that name could lead out of the stick.
+  if (path.empty() || (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) return PushInt(ctx, 0);
   if (o->xlsx) {
     std::string tmp = panel::RootedPath(EXPORT_XLSX_TEMP_FOLDER);
-    struct stat st;
     if (stat(tmp.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) tmp.clear();
     o->writer = OpenXlsx(path, tmp);
     if (!o->writer) return PushInt(ctx, 0);

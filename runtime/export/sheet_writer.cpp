@@ -98,8 +98,13 @@ class XlsxWriter : public SheetWriter {
 }  // namespace
 
 std::unique_ptr<SheetWriter> OpenCsv(const std::string &path) {
-  FILE *f = fopen(path.c_str(), "w");
-  if (!f) return nullptr;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  FILE *f = fdopen(fd, "w");
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
   return std::make_unique<CsvWriter>(f, path);
 }
 

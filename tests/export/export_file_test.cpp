@@ -8,6 +8,8 @@
 // 3. Recipes: formats checked against the item types.
 // 4. Samples: several groups of different lengths, and paging in batches
 //    that end inside one second.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,12 +156,25 @@ TEST_F(AlarmExportTest, setup_refuses_bad_arguments_and_caps_column_lists) {
 }
 
 TEST_F(AlarmExportTest, write_and_close_errors_are_reported) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  ASSERT_EQ(symlink("/dev/full", Usb("full.csv").c_str()), 0);
-  ASSERT_EQ(symlink("/dev/full", Usb("full.xlsx").c_str()), 0);
-  EXPECT_EQ(Export("Hmicsv", "full.csv", "o.Setup(8, '', 100, 0, 0)"), "1 1 0");
-  std::string r = Export("Hmixlsx", "full.xlsx", "o.Setup(8, '', 100, 0, 0)");
-  EXPECT_EQ(r.substr(r.size() - 1), "0") << r;
+  // Files may grow to 200 bytes only: later writes fail with EFBIG.
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 200;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string csv = Export("Hmicsv", "big.csv", "o.Setup(8, '', 100, 0, 0)");
+  std::string xlsx = Export("Hmixlsx", "big.xlsx", "o.Setup(8, '', 100, 0, 0)");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(csv.substr(csv.size() - 1), "0") << csv;
+  EXPECT_EQ(xlsx.substr(xlsx.size() - 1), "0") << xlsx;
+  // A name that is a link (or a device) is refused: it could lead anywhere.
+  root_.WriteFile("/outside.txt", "keep");
+  ASSERT_EQ(symlink(root_.At("/outside.txt").c_str(), Usb("link.csv").c_str()), 0);
+  EXPECT_EQ(Js("Hmicsv.Create('link.csv')"), "0");
+  EXPECT_EQ(Js("Hmixlsx.Create('link.csv')"), "0");
+  EXPECT_EQ(root_.ReadFile("/outside.txt"), "keep");
   // A file replaced by a new Create is finished, not left open.
   EXPECT_EQ(Js("Hmicsv.Create('one.csv'); Hmicsv.Setup(1, '', 100, 0, 0); Hmicsv.AlarmExport(1, 8, 11, 0, 0); "
                "Hmicsv.Create('two.csv')"),
