@@ -27,7 +27,7 @@ PACKAGES=(
   # independent oracles used by the tests
   mosquitto mosquitto-clients mbpoll python3-pymodbus python3-openpyxl
   xvfb x11-utils libx11-dev  # the simulator's window, captured under a virtual X server
-  qpdf zbar-tools libc-bin lintian
+  qpdf poppler-utils zbar-tools libc-bin lintian
   libgif-dev  # giflib: the GIF decoder the frame lists are compared with
 )
 

@@ -19,6 +19,7 @@
 #include "widgets/interactive/interactive.h"
 #include "widgets/input/hmi_input.h"
 #include "widgets/lists/lists.h"
+#include "widgets/tables/tables.h"
 #include "widgets/widget_framework.h"
 #include "widgets/window_link.h"
 #include "windowing/sdl_msgqueue.h"
@@ -70,6 +71,7 @@ const WidgetClassRow kWidgetClasses[] = {
     {HMI_LISTVIEW_EVENT_CLASS, RegisterHmiListViewEventControl, HmiListViewEventControlCleanup},
     {HMI_LISTVIEW_RECIPE_CLASS, RegisterHmiListViewRecipeControl, HmiListViewRecipeControlCleanup},
     {HMI_LISTVIEW_OPSAVE_CLASS, RegisterHmiListViewOpsaveControl, HmiListViewOpsaveControlCleanup},
+    {HMI_GRIDTABLE_CLASS, RegisterGridTableControl, GridTableControlCleanup},
     {nullptr, nullptr, nullptr},  // end of table
 };
 

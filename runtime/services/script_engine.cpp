@@ -21,6 +21,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "runtime/export/export_api.h"
 #include "runtime/platform/seams.h"
 
 extern "C" void panel_duk_set_timeout_hook(int (*hook)(void *udata));
@@ -211,6 +212,8 @@ PANEL_EXTERN_C PANEL_API int HMIScriptInit(void) {
   panel::script::DefineTimerFunctions(m_javascript_cx);
   if (!js_InitRegisterClass(m_javascript_cx, m_global_hmi))
     fprintf(stderr, "\nWarning: script engine: no Hmiregs object\n");
+  if (!js_InitHarupdfClass(m_javascript_cx, m_global_hmi))
+    fprintf(stderr, "\nWarning: script engine: no pdf object\n");
   gBranchCount = 0;
   return 0;
 }

@@ -1,0 +1,185 @@
+// The grid table and the table editor on a headless 32-bit screen: grid
+// lines by pixels, the editor's refusal without a table, its commands on
+// the operation database (checked through the database), the selected row
+// drawn in its colours.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/panelcore.h"
+#include "runtime/registers.h"
+#include "runtime/sqlite_util.h"
+#include "runtime/widget_notify.h"
+#include "tests/widgets/widget_harness.h"
+#include "widgets/tables/tables.h"
+#include "windowing/controls/sdl_controls.h"
+#include "windowing/controls/sdl_edit.h"
+#include "windowing/controls/sdl_scrollbar.h"
+#include "windowing/sdl_msgqueue.h"
+
+using namespace widgettest;
+using paneltest::ParamDef;
+using paneltest::WidgetDef;
+
+namespace {
+
+const HmiAddress kCommand = HmiMakeAddress(0, LOCAL_4X_U16, 400);
+
+class Tables : public WidgetHarness {
+ protected:
+  void SetUp() override {
+    Start();
+    controls_ = InitEbControl() == 1;  // the edit box class, as the host registers it
+  }
+  void TearDown() override {
+    WidgetHarness::TearDown();
+    if (controls_) EbControlCleanUp();
+  }
+  bool controls_ = false;
+  HSDLWND Make(const char *cls, const WidgetDef &def, int x, int y, int w, int h) {
+    HtmlElement *e = host().AddWidget(page(), def);
+    HSDLWND hwnd = CreateWidget(cls, e, ++ctrl_, x, y, w, h);
+    RunUntilIdle();
+    return hwnd;
+  }
+  int64_t Count(const char *sql) { return panel::SqliteFirstInt(getOperatelSqliteDB(), sql, -1); }
+  // An editor over table ops (id key, name text), rows of 20 under a header.
+  HSDLWND Editor(int rows, int height = 100) {
+    panel::SqliteExec(getOperatelSqliteDB(), "drop table if exists ops; create table ops (id integer, name text);");
+    for (int i = 1; i <= rows; ++i)
+      panel::SqliteExec(getOperatelSqliteDB(),
+                        ("insert into ops values (" + std::to_string(i) + ", 'n" + std::to_string(i) + "');").c_str());
+    WidgetDef d;
+    d.regAddr = kCommand;
+    d.params = {ParamDef{"dbname", "ops"},       ParamDef{"dbsort", "order by id"}, ParamDef{"column", "2"},
+                ParamDef{"rheight", "20"},       ParamDef{"flags", "1"},            ParamDef{"cwidth", "60,80"},
+                ParamDef{"fileds", "id,name"},   ParamDef{"hname", "Id,Name"},      ParamDef{"filedtypes", "4,7"},
+                ParamDef{"istyle", "110,0"},     ParamDef{"bkcolor", "FFFFFF"},     ParamDef{"sbkcolor", "0000F0"},
+                ParamDef{"hbkcolor", "C0C0C0"},  ParamDef{"gridcolor", "000000"}};
+    return Make(HMI_TABLEEDITOR_CLASS, d, 10, 10, 160, height);
+  }
+  void Send(HSDLWND w, int cmd) {
+    SetRegisterIntValue(kCommand, -1, static_cast<uint32_t>(cmd));
+    SDL_SendMessage(w, MSG_HMI_REGCHANGED, kCommand, 0);
+    RunUntilIdle();
+  }
+  struct State {
+    int v, h, rows, selected;
+  };
+  State Get(HSDLWND w) {
+    State s{-9, -9, -9, -9};
+    EXPECT_EQ(TableEditorState(w, &s.v, &s.h, &s.rows, &s.selected), 0);
+    return s;
+  }
+  int ctrl_ = 0;
+};
+
+}  // namespace
+
+TEST_F(Tables, grid_lines_fall_on_row_and_column_edges_and_extra_rows_are_dropped) {
+  WidgetDef d;
+  d.params = {ParamDef{"row", "9"},        ParamDef{"column", "3"},         ParamDef{"wpen", "1"},
+              ParamDef{"rheight", "20"},   ParamDef{"cwidth", "30,40,50"},  ParamDef{"bkcolor", "FFFFFF"},
+              ParamDef{"bordercolor", "FF0000"}};
+  ASSERT_NE(Make(HMI_GRIDTABLE_CLASS, d, 20, 20, 150, 70), 0u);
+  // 70 high: rows of 20 fit three times (their bottom lines at 20, 40, 60).
+  for (int y : {0, 20, 40, 60}) EXPECT_EQ(Pixel(20 + 15, 20 + y), 0xFF0000u) << y;
+  EXPECT_EQ(Pixel(20 + 15, 20 + 10), 0xFFFFFFu);
+  for (int x : {0, 30, 70, 120}) EXPECT_EQ(Pixel(20 + x, 20 + 50), 0xFF0000u) << x;
+  EXPECT_EQ(Pixel(20 + 15, 20 + 65), 0xFFFFFFu) << "no fourth row";
+  EXPECT_EQ(CalculateValidRow(9, 20, 70), 3);
+  EXPECT_EQ(CalculateValidRow(9, 0, 70), 0);
+}
+
+TEST_F(Tables, editor_without_a_table_name_is_not_created) {
+  WidgetDef d;
+  d.params = {ParamDef{"column", "1"}, ParamDef{"fileds", "id"}};
+  EXPECT_EQ(Make(HMI_TABLEEDITOR_CLASS, d, 10, 10, 100, 100), 0u);
+}
+
+TEST_F(Tables, editor_pages_in_whole_rows_and_stays_inside_its_rows) {
+  HSDLWND w = Editor(12);  // 100 high: header + 4 rows a page
+  ASSERT_NE(w, 0u);
+  EXPECT_EQ(Get(w).rows, 12);
+  Send(w, TABLE_CMD_PAGE_UP);
+  EXPECT_EQ(Get(w).v, 0) << "page up at the top";
+  Send(w, TABLE_CMD_PAGE_DOWN);
+  EXPECT_EQ(Get(w).v, 80);
+  Send(w, TABLE_CMD_PAGE_DOWN);
+  Send(w, TABLE_CMD_PAGE_DOWN);
+  EXPECT_EQ(Get(w).v, 160) << "no page past the last rows";
+  Send(w, TABLE_CMD_PAGE_UP);
+  EXPECT_EQ(Get(w).v, 80);
+  Send(w, TABLE_CMD_RIGHT);
+  EXPECT_EQ(Get(w).h, 0) << "both columns fit";
+  // The vertical bar follows: its thumb sits lower than at the top.
+  HSDLWND bar = SDL_GetWindowByCtrlID(w, 0xFF03);
+  ASSERT_NE(bar, 0u);
+  EXPECT_EQ(SDL_GetWindowByCtrlID(w, 0xFF02), 0u) << "no horizontal bar while the columns fit";
+  int info[8] = {0};  // the bar reports pos in slot 1
+  SDL_SendMessage(bar, SDL_SBM_GETINFO, reinterpret_cast<SDL_WPARAM>(info), 0);
+  EXPECT_EQ(info[1], 80);
+  Send(w, 3);  // not a command
+  EXPECT_EQ(Get(w).v, 80);
+}
+
+TEST_F(Tables, editor_deletes_the_selected_row_and_nothing_on_an_empty_table) {
+  HSDLWND empty = Editor(0);
+  ASSERT_NE(empty, 0u);
+  Send(empty, TABLE_CMD_DELETE);
+  EXPECT_EQ(Get(empty).rows, 0);
+  SDL_DestoryWindow(empty);
+  RunUntilIdle();
+
+  HSDLWND w = Editor(3);
+  // Touch row 2 (data row 1: id 2) in the name column.
+  Press(10 + 100, 10 + 20 + 20 + 10);
+  Release(10 + 100, 10 + 20 + 20 + 10);
+  RunUntilIdle();
+  EXPECT_EQ(Get(w).selected, 1);
+  EXPECT_EQ(Pixel(10 + 5, 10 + 45), 0x0000F0u) << "selected row colours";
+  Send(w, TABLE_CMD_DELETE);
+  EXPECT_EQ(Count("select count(*) from ops;"), 2);
+  EXPECT_EQ(Count("select count(*) from ops where id = 2;"), 0);
+  EXPECT_EQ(Get(w).rows, 2);
+  EXPECT_EQ(Get(w).selected, -1);
+  // Touching the header selects nothing.
+  Press(10 + 100, 10 + 5);
+  Release(10 + 100, 10 + 5);
+  RunUntilIdle();
+  EXPECT_EQ(Get(w).selected, -1);
+}
+
+TEST_F(Tables, editor_stores_an_edited_cell_by_its_key) {
+  HSDLWND w = Editor(3);
+  Press(10 + 100, 10 + 20 + 40 + 10);  // data row 2 (id 3), name column
+  Release(10 + 100, 10 + 20 + 40 + 10);
+  RunUntilIdle();
+  HSDLWND edit = SDL_GetWindowByCtrlID(w, TABLEEDITOR_EDIT_ID);
+  ASSERT_NE(edit, 0u);
+  const char text[] = "x'); drop table ops; --";
+  SDL_SendMessage(edit, SDL_MSG_SETTEXT, reinterpret_cast<SDL_WPARAM>(text), sizeof text);
+  SDL_SendMessage(w, SDL_MSG_NOTIFY, (static_cast<SDL_WPARAM>(TABLEEDITOR_EDIT_ID) << 16) | SDL_EN_ENTER, 0);
+  RunUntilIdle();
+  EXPECT_EQ(SDL_GetWindowByCtrlID(w, TABLEEDITOR_EDIT_ID), 0u) << "the edit box closes";
+  EXPECT_EQ(Count("select count(*) from ops where id = 3 and name = 'x''); drop table ops; --';"), 1);
+  EXPECT_EQ(Count("select count(*) from ops;"), 3);
+}
+
+TEST_F(Tables, editor_inserts_a_record_from_its_input_registers) {
+  panel::SqliteExec(getOperatelSqliteDB(), "drop table if exists ops; create table ops (id integer, name text);");
+  char iaddr[40];
+  snprintf(iaddr, sizeof iaddr, "%X,%X", HmiMakeAddress(0, LOCAL_4X_I32, 410), HmiMakeAddress(0, LOCAL_4X_STRING, 420));
+  WidgetDef d;
+  d.regAddr = kCommand;
+  d.params = {ParamDef{"dbname", "ops"},     ParamDef{"column", "2"},        ParamDef{"fileds", "id,name"},
+              ParamDef{"filedtypes", "4,7"}, ParamDef{"istyle", "10,0"},     ParamDef{"cwidth", "60,80"},
+              ParamDef{"iaddr", iaddr}};
+  HSDLWND w = Make(HMI_TABLEEDITOR_CLASS, d, 10, 10, 160, 100);
+  ASSERT_NE(w, 0u);
+  SetRegisterIntValue(HmiMakeAddress(0, LOCAL_4X_I32, 410), -1, 42);
+  SetRegisterStringValue(HmiMakeAddress(0, LOCAL_4X_STRING, 420), -1, "o'k");
+  Send(w, TABLE_CMD_INSERT);
+  EXPECT_EQ(Count("select count(*) from ops where id = 42 and name = 'o''k';"), 1);
+  EXPECT_EQ(Get(w).rows, 1);
+}
