@@ -72,6 +72,7 @@ const WidgetClassRow kWidgetClasses[] = {
     {HMI_LISTVIEW_RECIPE_CLASS, RegisterHmiListViewRecipeControl, HmiListViewRecipeControlCleanup},
     {HMI_LISTVIEW_OPSAVE_CLASS, RegisterHmiListViewOpsaveControl, HmiListViewOpsaveControlCleanup},
     {HMI_GRIDTABLE_CLASS, RegisterGridTableControl, GridTableControlCleanup},
+    {HMI_TABLEEDITOR_CLASS, RegisterTableEditorControl, TableEditorControlCleanup},
     {nullptr, nullptr, nullptr},  // end of table
 };
 
