@@ -10,6 +10,7 @@
 #include <string>
 
 #include "simulator/page_model.h"
+#include "simulator/problems.h"
 
 namespace {
 std::string g_path;  // the page file each input is written to
@@ -29,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!f) abort();
   if (size) fwrite(data, 1, size, f);
   fclose(f);
-  std::string error;
-  std::unique_ptr<panelsim::SimPage> page = panelsim::LoadPageFile(path, 1, &error);
+  panelsim::Problems problems;
+  std::unique_ptr<panelsim::SimPage> page = panelsim::LoadPageFile(path, 1, &problems);
   if (!page) {
-    if (error.empty()) __builtin_trap();  // a refused page always says why
+    if (problems.Empty()) __builtin_trap();  // a refused page always says why
     return 0;
   }
   volatile size_t seen = 0;
