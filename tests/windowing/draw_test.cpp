@@ -14,6 +14,7 @@
 //   6. Set-up details: PANEL_SCREEN, system colours, cursors, Draw_Init.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
