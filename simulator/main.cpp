@@ -4,8 +4,9 @@
 //
 // Start: check the whole project (stop with FILE:LINE messages on any
 // problem), lay it out under a scratch root (or --root), then SDL_InitDC,
-// PanelcoreInit, InitPanelWidgets; create the main window of the first page
-// and one widget window per element (its first additional-data word is the
+// PanelcoreInit, InitPanelWidgets; create the main window, run the page
+// scripts (the register image is restored by then), create one widget window
+// per element of the first page (its first additional-data word is the
 // element handle); run the message loop. Stop: destroy the windows,
 // PanelWidgetsCleanUp, PanelcoreCleanUp, SDL_UnInitDC.
 //
@@ -459,6 +460,19 @@ void RunLoop() {
   }
 }
 
+// Page scripts run once the runtime has started and the main window exists:
+// their top-level code sees the restored register image, so what it writes
+// stays and shows on the widgets of the first page (created after it), and
+// a switchPage of its own reaches the main window. False with *error set
+// when a script cannot be read or fails while running.
+bool StartPageScripts(std::string *error) {
+  for (auto &p : g.pages) {
+    p->record.scriptContext = panelsim::CreatePageScript(p->scriptFile, error);
+    if (!p->record.scriptContext) return false;
+  }
+  return true;
+}
+
 int Stop(int code, const std::string &root, bool scratch) {
   if (scratch) fs::remove_all(root);
   return code;
@@ -521,14 +535,7 @@ int main(int argc, char **argv) {
     setenv("PANEL_SCREEN", (std::to_string(first->width) + "x" + std::to_string(first->height) + "x32").c_str(), 1);
 
   std::vector<SimPage *> hostPages;
-  for (auto &p : g.pages) {
-    p->record.scriptContext = panelsim::CreatePageScript(p->scriptFile, &error);
-    if (!p->record.scriptContext) {
-      fprintf(stderr, "panelsim: broken project: %s\n", error.c_str());
-      return Stop(kExitBroken, o.root, scratch);
-    }
-    hostPages.push_back(p.get());
-  }
+  for (auto &p : g.pages) hostPages.push_back(p.get());
   panelsim::SetHostPages(hostPages);
   panelsim::gOnSwitchPage = OnSwitchPage;
   panelsim::gOnShowDialog = OnShowDialog;
@@ -563,7 +570,12 @@ int main(int argc, char **argv) {
   SDL_Rect rc{0, 0, static_cast<Uint16>(sw), static_cast<Uint16>(sh)};
   g.main = started ? SDL_CreateMainWindow(first->title.c_str(), MainProc, SDL_WS_VISIBLE, 0, &rc, nullptr) : 0;
   if (started && !g.main) fprintf(stderr, "panelsim: the main window could not be created\n");
+  bool scriptsRan = false;
   if (g.main) {
+    scriptsRan = StartPageScripts(&error);
+    if (!scriptsRan) fprintf(stderr, "panelsim: broken project: %s\n", error.c_str());
+  }
+  if (scriptsRan) {
     ShowPage(first->number);
     printf("panelsim: running%s\n", o.runForMs >= 0 ? (" for " + std::to_string(o.runForMs) + " ms").c_str() : "");
     g.startMs = PanelMonotonicMs();
@@ -574,7 +586,7 @@ int main(int argc, char **argv) {
     Tick();
     TakePendingShots(true);
   }
-  int rcExit = g.main ? g.exitCode : kExitBroken;
+  int rcExit = scriptsRan ? g.exitCode : kExitBroken;
 
   // ---- Stop, in order ----
   panelsim::ClearPageView(&g.mainView);

@@ -6,6 +6,8 @@
 //    lit, the slider knob at 75 % and the pump 2 light lit.
 // 2. Broken projects: each gives a non-zero exit and a message naming the
 //    file (and line) and the problem.
+// 3. Dialogs, page scripts at page open, sessions, screenshots compared
+//    with references, Chinese captions, a window under Xvfb.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -395,6 +397,70 @@ TEST_F(PanelsimTest, DialogOpenedByATapShowsItsWidgetsAndClosesByItsButton) {
   ASSERT_NE(c, nullptr) << Slurp(r2.out);
   EXPECT_EQ(PixelAt(c, 105, 55), kDialogBg);
   SDL_FreeSurface(c);
+}
+
+// A page script's top-level code writes coil 3 and holding register 7 as the
+// page opens: the light on coil 3 is lit from the first frame and a Modbus
+// client reads the register back. A script that throws there is a broken
+// project naming its file.
+constexpr const char *kScriptIndex =
+    "<?xml version=\"1.0\"?>\n<project>\n<colorgroup><group20 cnum=\"2\"><colr1 value=\"FF303030\"/>"
+    "<colr2 value=\"FF20E040\"/></group20></colorgroup>\n<mainpage num=\"1\">\n"
+    "<page001 path=\"pages/main.page\" rect=\"0,0,200,100\"/>\n</mainpage>\n</project>\n";
+constexpr const char *kScriptPage =
+    "page size=200x100 background=102030\nscript open.js\n"
+    "widget indlight id=1 rect=20,20,40,40 addr=x10003\nparam draw value=9\n";
+
+TEST_F(PanelsimTest, PageScriptWritesAtOpenStayAndShowOnTheWidgets) {
+  const fs::path project = dir_ / "project";
+  fs::create_directories(project / "pages");
+  std::ofstream(project / "resource.xml") << kScriptIndex;
+  std::ofstream(project / "pages/main.page") << kScriptPage;
+  std::ofstream(project / "pages/open.js")
+      << "print(\"open: \" + hmireg_set(\"x10003\", 1) + \" \" + hmireg_set(\"x30007\", 1234) + \" \" +\n"
+         "      hmireg_get(\"x30007\"));\n";
+  const int port = FreePort();
+  ASSERT_GT(port, 0);
+  const std::string png = (dir_ / "shot.png").string();
+  SimRun r = Start({"--headless", "--run-for", "3000", "--screenshot", png, "--modbus-port", std::to_string(port),
+                    "--root", (dir_ / "root").string(), project.string()},
+                   (dir_ / "out.txt").string());
+  ASSERT_GT(r.pid, 0);
+  modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+  ASSERT_NE(ctx, nullptr);
+  bool connected = false;
+  for (int i = 0; i < 500 && !connected; ++i) {
+    connected = modbus_connect(ctx) == 0;
+    if (!connected) usleep(20000);
+  }
+  ASSERT_TRUE(connected) << Slurp(r.out);
+  for (int i = 0; i < 500 && Slurp(r.out).find("panelsim: running") == std::string::npos; ++i) usleep(20000);
+  uint16_t reg = 0;
+  uint8_t coil = 0;
+  EXPECT_EQ(modbus_read_registers(ctx, 7, 1, &reg), 1);
+  EXPECT_EQ(modbus_read_bits(ctx, 3, 1, &coil), 1);
+  EXPECT_EQ(reg, 1234);
+  EXPECT_EQ(coil, 1);
+  modbus_close(ctx);
+  modbus_free(ctx);
+  ASSERT_EQ(Wait(r), 0) << Slurp(r.out);
+  const std::string out = Slurp(r.out);
+  EXPECT_NE(out.find("open: 1 2 1234"), std::string::npos) << "both writes took and read back: " << out;
+  SDL_Surface *s = IMG_Load(png.c_str());
+  ASSERT_NE(s, nullptr) << out;
+  EXPECT_EQ(PixelAt(s, 40, 40), kLit) << "the light on the coil the script set";
+  SDL_FreeSurface(s);
+
+  std::ofstream(project / "pages/open.js") << "hmireg_set(\"x10003\", 1);\nthrow new Error(\"no pump\");\n";
+  SimRun bad = Start({"--headless", "--run-for", "3000", "--modbus-port", "0", project.string()},
+                     (dir_ / "bad.txt").string());
+  EXPECT_EQ(WaitAtMost(bad, 60000), 1);
+  const std::string badOut = Slurp(bad.out);
+  EXPECT_NE(badOut.find("panelsim: broken project: " + (project / "pages/open.js").string() + ": Error: no pump"),
+            std::string::npos)
+      << badOut;
+  EXPECT_NE(badOut.find("panelsim: stopped"), std::string::npos) << "stopped in order: " << badOut;
+  EXPECT_EQ(badOut.find("panelsim: running"), std::string::npos) << badOut;
 }
 
 TEST_F(PanelsimTest, SessionDragsTheSliderAndTakesTwoScreenshots) {

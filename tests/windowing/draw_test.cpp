@@ -5,14 +5,16 @@
 //   1. Clipping: no primitive changes a pixel outside the DC's clip
 //      rectangles; paint and window DCs are limited to what is visible.
 //   2. Colour: interiors of filled shapes have the exact brush colour.
-//   3. Geometry: covered area close to the analytic area (32 bpp, coverage
-//      read back from a white-on-black rendering); symmetric shapes; widths
-//      of strokes as asked; dash masks; rectangle bands.
+//   3. Geometry: covered area close to the analytic area (coverage read
+//      back from every colour channel of an ink-on-paper rendering, which
+//      must agree); symmetric shapes; widths of strokes as asked; dash
+//      masks; rectangle bands.
 //   4. Selection: nested select / restore of pens, brushes and fonts.
 //   5. Frame transfer with rotation 0/90/180/270.
 //   6. Set-up details: PANEL_SCREEN, system colours, cursors, Draw_Init.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -91,19 +93,6 @@ class DrawTest : public wintest::WindowTest, public ::testing::WithParamInterfac
     SDL_CreatePen2(&dc->curpen, dc_, style, 0, pen, width);
     SDL_CreateBrush2(&dc->curbrush, dc_, 0, 0, brush);
   }
-  // Coverage 0..1 per pixel from a white-on-black rendering (32 bpp).
-  double Coverage(int x, int y) {
-    Uint8 r, g, b;
-    SDL_GetRGB(GetPixel(s_, x, y), s_->format, &r, &g, &b);
-    return r / 255.0;
-  }
-  double CoveredArea(int x0, int y0, int x1, int y1) {
-    double sum = 0;
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) sum += Coverage(x, y);
-    return sum;
-  }
-
   HSDLWND m_ = 0;
   HSDLDC dc_ = 0;
   SDL_Surface *s_ = nullptr;
@@ -379,11 +368,49 @@ TEST_P(DrawTest, SlantedLinesBlendAtEveryDepth) {
   EXPECT_GT(partial, 200) << "edge pixels are mixes, not thresholded";
 }
 
-class AreaTest : public DrawTest {};
+// Shapes drawn in ink over paper colours that differ in every channel (green
+// the other way round); coverage 0..1 is read back from each channel through
+// the surface's pixel format. A blend that mixes channels or ignores the
+// format shows as channels that disagree.
+class AreaTest : public DrawTest {
+ protected:
+  // Pen and brush in ink, width as given, the screen cleared to paper.
+  void Start(int width = 1) {
+    UseColours(kInk, kInk, width);
+    const Uint32 paper = SDL_MapRGB(s_->format, kPaper.r, kPaper.g, kPaper.b);
+    Clear(paper);
+    // What the format keeps of both colours: the ends of every channel's scale.
+    SDL_GetRGB(SDL_MapRGB(s_->format, kInk.r, kInk.g, kInk.b), s_->format, &ink_[0], &ink_[1], &ink_[2]);
+    SDL_GetRGB(paper, s_->format, &paper_[0], &paper_[1], &paper_[2]);
+  }
+  // Mean coverage of the three channels; their largest disagreement is kept.
+  double Coverage(int x, int y) {
+    Uint8 v[3];
+    SDL_GetRGB(GetPixel(s_, x, y), s_->format, &v[0], &v[1], &v[2]);
+    double c[3];
+    for (int i = 0; i < 3; ++i) c[i] = (double(v[i]) - paper_[i]) / (double(ink_[i]) - paper_[i]);
+    const double lo = std::min({c[0], c[1], c[2]}), hi = std::max({c[0], c[1], c[2]});
+    disagreement_ = std::max(disagreement_, hi - lo);
+    return (c[0] + c[1] + c[2]) / 3;
+  }
+  double CoveredArea(int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) sum += Coverage(x, y);
+    return sum;
+  }
+  // Largest channel disagreement a depth's rounding allows: a few steps of
+  // its coarsest channel over the shortest ink-paper distance.
+  double AllowedDisagreement() const { return GetParam() == 16 ? 0.1 : 0.02; }
+
+  static constexpr SDL_Color kInk{240, 16, 200, 255};
+  static constexpr SDL_Color kPaper{16, 224, 40, 255};
+  Uint8 ink_[3] = {}, paper_[3] = {};
+  double disagreement_ = 0;
+};
 
 TEST_P(AreaTest, CoveredAreaMatchesTheAnalyticArea) {
   DCWithClips({SDL_RECT{0, 0, 799, 479}});
-  const SDL_Color white = Rgb(255, 255, 255);
   struct Case {
     const char *name;
     int width;
@@ -412,17 +439,17 @@ TEST_P(AreaTest, CoveredAreaMatchesTheAnalyticArea) {
        0.5 * std::fabs((280.0 - 120) * (280 - 120) - (150.0 - 120) * (130 - 120)), 0.02},
   };
   for (const Case &c : cases) {
-    UseColours(white, white, c.width);
-    Clear(SDL_MapRGB(s_->format, 0, 0, 0));
+    Start(c.width);
+    disagreement_ = 0;
     c.draw(dc_);
     const double got = CoveredArea(100, 100, 300, 300);
     EXPECT_NEAR(c.area, got, c.area * c.tolerance) << c.name;
+    EXPECT_LE(disagreement_, AllowedDisagreement()) << c.name << ": channels blended apart";
   }
 }
 
 TEST_P(AreaTest, CirclesAndEllipsesAreSymmetric) {
   DCWithClips({SDL_RECT{0, 0, 799, 479}});
-  const SDL_Color white = Rgb(255, 255, 255);
   const Primitive shapes[] = {
       [](HSDLDC dc) { SDL_FillCircle(dc, 200, 200, 0, 37); },
       [](HSDLDC dc) { SDL_DrawCircle(dc, 200, 200, 53); },
@@ -431,8 +458,7 @@ TEST_P(AreaTest, CirclesAndEllipsesAreSymmetric) {
   };
   int idx = 0;
   for (const Primitive &draw : shapes) {
-    UseColours(white, white, 3);
-    Clear(SDL_MapRGB(s_->format, 0, 0, 0));
+    Start(3);
     draw(dc_);
     for (int dy = -80; dy <= 80; ++dy)
       for (int dx = -80; dx <= 80; ++dx) {
@@ -449,19 +475,16 @@ TEST_P(AreaTest, CirclesAndEllipsesAreSymmetric) {
 
 TEST_P(AreaTest, ArcOfFullSweepIsAnAlmostClosedRing) {
   DCWithClips({SDL_RECT{0, 0, 799, 479}});
-  const SDL_Color white = Rgb(255, 255, 255);
-  UseColours(white, white, 6);
-  Clear(SDL_MapRGB(s_->format, 0, 0, 0));
+  Start(6);
   SDL_DrawArc(dc_, 200, 200, 80, 0.0f, 2 * kPi + 1.0f);
   const double ring = kPi * (80 * 80 - 74 * 74);
   EXPECT_NEAR(ring, CoveredArea(100, 100, 300, 300), ring * 0.04);
+  EXPECT_LE(disagreement_, AllowedDisagreement());
 }
 
 TEST_P(AreaTest, SectorWithEqualRadiiDrawsOnlySoftEdges) {
   DCWithClips({SDL_RECT{0, 0, 799, 479}});
-  const SDL_Color white = Rgb(255, 255, 255);
-  UseColours(white, white);
-  Clear(SDL_MapRGB(s_->format, 0, 0, 0));
+  Start();
   SDL_FillSector(dc_, 200, 200, 60, 60, 0.0f, kPi);
   double maxCov = 0;
   for (int y = 100; y <= 300; ++y)
@@ -711,7 +734,7 @@ TEST_P(DrawTest, ScreenSizeAndSystemColoursFollowTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DrawTest, ::testing::Values(16, 32));
-INSTANTIATE_TEST_SUITE_P(Depth32, AreaTest, ::testing::Values(32));
+INSTANTIATE_TEST_SUITE_P(Depths, AreaTest, ::testing::Values(16, 32));
 
 /* 5 ---------------------------------------------------------------------- */
 
