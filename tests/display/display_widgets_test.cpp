@@ -6,7 +6,8 @@
 // 2. Clock: its pixels equal those of a text widget showing the strftime
 //    text of the same (fake) wall-clock time, in local time and UTC.
 // 3. Date-time editor: no write on opening, steps through the buttons,
-//    day clamping on a month change, the disable register.
+//    day clamping on a month change, the disable register; the function
+//    key that sets the real-time clock (frame on a pseudo-terminal).
 // 4. Line: the four directions.
 // 5. Pipes and valves: image ends, the liquid in the clamped colours.
 // 6. Pictures: picture group, custom image, GIF first frame; PNG image
@@ -14,12 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <memory>
 #include <string>
 
+#include "runtime/panelcore.h"
 #include "runtime/platform/seams.h"
 #include "runtime/registers.h"
 #include "runtime/widget_notify.h"
 #include "tests/bitmaps/image_files.h"
+#include "tests/maintenance/pty_port.h"
 #include "tests/widgets/widget_harness.h"
 #include "widgets/display/display.h"
 #include "windowing/controls/sdl_controls.h"
@@ -273,6 +277,38 @@ TEST_F(Display, DateTimeOfAnUnusableRegisterWritesNothing) {
   Click(FieldX(0), kEdY + 15);
   Click(kPlusX, kEdY + 15);
   EXPECT_EQ(GetRegisterIntValue(word, -1), 7u);
+}
+
+// Function key 35 sets the clock to the register's time: the co-processor
+// frame on its line (local Berlin time in the frame) and the same instant on
+// the clock seam; a register without a plausible date sets today at
+// midnight, as shown; a missing line sets nothing.
+TEST_F(Display, DateTimeFunctionKeySetsTheRealTimeClock) {
+  PanelClockUseFake(1, 0, static_cast<int64_t>(LocalTime(2025, 6, 15, 14, 20, 0)) * 1000);
+  auto line = std::make_unique<paneltest::PtyPort>(root_.path(), COPROCESSOR_PORT);
+  ASSERT_TRUE(line->ok());
+  SetRegisterIntValue(kTime, -1, static_cast<uint32_t>(LocalTime(2024, 5, 6, 7, 8, 9)));
+  WidgetDef d;
+  d.regAddr = kTime;
+  HSDLWND w = Make(HMI_DATETIME_CLASS, d, kEdX, kEdY, 300, 30);
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, 34, 0);  // another key: nothing
+  EXPECT_EQ("", paneltest::Hex(line->Drain()));
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, DATETIME_KEY_SET_CLOCK, 0);
+  EXPECT_EQ("5A A5 08 02 18 04 06 07 08 09 44", paneltest::Hex(line->Read(11)));
+  EXPECT_EQ(PanelWallClockMs(), static_cast<int64_t>(LocalTime(2024, 5, 6, 7, 8, 9)) * 1000);
+
+  SetRegisterIntValue(kTime, -1, 5);
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, DATETIME_KEY_SET_CLOCK, 0);
+  // 2024/5/6 00:00:00: 08 02 18 04 06 00 00 00, sum 0x2C
+  EXPECT_EQ("5A A5 08 02 18 04 06 00 00 00 2C", paneltest::Hex(line->Read(11)));
+  EXPECT_EQ(PanelWallClockMs(), static_cast<int64_t>(LocalTime(2024, 5, 6, 0, 0, 0)) * 1000);
+  EXPECT_EQ(GetRegisterIntValue(kTime, -1), 5u) << "the key writes no register";
+
+  line.reset();
+  const int64_t before = PanelWallClockMs();
+  SetRegisterIntValue(kTime, -1, static_cast<uint32_t>(LocalTime(2030, 1, 2, 3, 4, 5)));
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, DATETIME_KEY_SET_CLOCK, 0);
+  EXPECT_EQ(PanelWallClockMs(), before) << "without the co-processor line nothing is set";
 }
 
 // ---- 4. Line ----
