@@ -14,6 +14,11 @@ PANEL_API int onHMIDebugCommand(const char *text, int length, int swapped);
 /* Kept for callers of the panel's API: 1, nothing else. */
 PANEL_API int GetHMIProperty(void);
 PANEL_API int SetHMIProperty(void);
+/* Sets the real-time clock from "year/month/day hour:minute:second" (years
+ * 2000-2207): the co-processor's clock frame, then the system clock to the
+ * same local time. 0 when both were set; -1, with nothing set, for a text
+ * that is not such a time or a frame that did not reach the co-processor. */
+PANEL_API int onRTCSet(const char *text);
 PANEL_END_DECLS
 
 /* Runs the command at 4X 9,800 when the trigger coil 0X 8,226 is set, and

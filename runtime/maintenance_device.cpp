@@ -14,6 +14,7 @@
 #include <string>
 
 #include "runtime/coprocessor_line.h"
+#include "runtime/maintenance.h"
 #include "runtime/maintenance_internal.h"
 #include "runtime/maintenance_replies.h"
 #include "runtime/panelcore.h"
@@ -99,15 +100,31 @@ void TouchCalibrationReset() {
   WriteReplyf("%s", kReplyTouchCalibrate);
 }
 
-// The co-processor's clock frame, then the system clock to the same local
-// time. Nothing is set when the text is not a valid time or the co-processor
-// cannot be reached.
 void ClockSet(const char *arg) {
-  ClockFields f{};
-  if (!ParseClock(arg, &f)) {
-    fprintf(stderr, "\nError: rtc_set>>>not a time from %d to %d: %s\n", kFirstYear, kLastYear, arg);
+  if (onRTCSet(arg) == 0)
+    WriteReplyf(kReplyTimeSet, arg);
+  else
     WriteReplyf(kReplyTimeNotSet, arg);
-    return;
+}
+
+void ClockGet() {
+  const time_t now = static_cast<time_t>(PanelWallClockMs() / 1000);
+  char text[64] = {0};
+  ctime_r(&now, text);
+  WriteReplyf(kReplyTimeNow, text);
+}
+
+}  // namespace panel
+
+// The co-processor's clock frame, then the system clock to the same local
+// time. Nothing is set when the text is not a valid time or the frame does
+// not reach the co-processor.
+PANEL_EXTERN_C PANEL_API int onRTCSet(const char *text) {
+  using namespace panel;
+  ClockFields f{};
+  if (!text || !ParseClock(text, &f)) {
+    fprintf(stderr, "\nError: rtc_set>>>not a time from %d to %d: %s\n", kFirstYear, kLastYear, text ? text : "");
+    return -1;
   }
   unsigned char frame[11] = {0x5A,
                              0xA5,
@@ -123,10 +140,7 @@ void ClockSet(const char *arg) {
   unsigned sum = 0;
   for (int i = 2; i < 10; ++i) sum += frame[i];
   frame[10] = static_cast<unsigned char>(sum & 0xFF);
-  if (CoprocessorSendFrame(COPROCESSOR_PORT, frame, sizeof frame) == COPROCESSOR_NO_PORT) {
-    WriteReplyf(kReplyTimeNotSet, arg);
-    return;
-  }
+  if (CoprocessorSendFrame(COPROCESSOR_PORT, frame, sizeof frame) != COPROCESSOR_SENT) return -1;
   struct tm local {};
   local.tm_year = f.year - 1900;
   local.tm_mon = f.month - 1;
@@ -136,15 +150,6 @@ void ClockSet(const char *arg) {
   local.tm_sec = f.second;
   local.tm_isdst = -1;
   const time_t t = mktime(&local);
-  if (t != static_cast<time_t>(-1)) PanelSetWallClockMs(static_cast<int64_t>(t) * 1000);
-  WriteReplyf(kReplyTimeSet, arg);
+  if (t == static_cast<time_t>(-1)) return -1;
+  return PanelSetWallClockMs(static_cast<int64_t>(t) * 1000) == 0 ? 0 : -1;
 }
-
-void ClockGet() {
-  const time_t now = static_cast<time_t>(PanelWallClockMs() / 1000);
-  char text[64] = {0};
-  ctime_r(&now, text);
-  WriteReplyf(kReplyTimeNow, text);
-}
-
-}  // namespace panel

@@ -1,7 +1,9 @@
 // The input-method windows on a headless screen: "ebimectrl" sends composed
 // GB text to its target as SDL_MSG_CHAR messages and passes editing keys as
-// key presses (the character first, as the loop translates it); "KeyBoard" hit-tests its 56 keys, latches Caps Lock and Shift
-// and sends key presses with their modifiers to the active window.
+// key presses (the character first, as the loop translates it); "KeyBoard"
+// hit-tests its 56 keys, latches Caps Lock and Shift and sends key presses
+// with their modifiers to the active window; "StatusBar" switches its modes
+// by taps on its real "playgif" icons (two-frame GIFs written by giflib).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "tests/controls/control_fixture.h"
+#include "tests/controls/gif_oracle.h"
+#include "windowing/controls/sdl_gif.h"
 #include "windowing/controls/sdl_ime.h"
 #include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/sdl_region.h"
@@ -167,27 +171,29 @@ TEST_F(ImeWindowTest, SoftKeyboardShiftLatchesForOneKey) {
   RunUntilIdle();
 }
 
-// A stand-in for the GIF icon control: answers the frame-index message with
-// a frame the test sets, so the bar's icon handling can be driven alone.
-int gIconFrame = 0;
-SDL_LRESULT StubGifProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
-  if (msgid == 0xF0F6) return gIconFrame;
-  return SDL_DefaultControlProc(hwnd, msgid, wp, lp);
+// A two-frame icon (off, on) written by giflib.
+std::string TwoFrameIcon() {
+  giftest::GifSpec spec;
+  spec.frames.resize(2);
+  for (giftest::FrameSpec &f : spec.frames) f.w = f.h = 16;
+  spec.frames[1].seed = 2;
+  const std::vector<uint8_t> bytes = giftest::EncodeWithGiflib(spec);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 TEST_F(ImeWindowTest, StatusBarIconsSwitchModesAndKeysReachTheTarget) {
-  SDLWNDCLASS gif{};
-  gif.spClassName = "playgif";
-  gif.proc = StubGifProc;
-  SDL_UnRegisterWindow("playgif");  // the stub stands in for the real class
-  ASSERT_EQ(1, SDL_RegisterWindowClass(&gif));
+  for (const char *icon : {"method", "full", "punc", "softkbd"})
+    root_.WriteFile(std::string("/usr/share/VID_AR/ime/") + icon + ".gif", TwoFrameIcon());
   HSDLWND target = Make("imetarget", "", 0, 1, 10, 10, 100, 30);
   HSDLWND bar = Make(SDL_STATUSBAR_CLASS, "", 0, 2, 0, 200, 480, 20);
   SDL_SetActiveWindow(target);
   SDL_SendMessage(bar, SDL_MSG_IME_SETTARGET, target, 0);
+  // A tap on the icon control steps it to its other frame and tells the bar.
   auto tapIcon = [&](int id, int frame) {
-    gIconFrame = frame;
-    SDL_SendMessage(bar, SDL_MSG_NOTIFY, (static_cast<SDL_WPARAM>(id) << 16) | 3, 0);
+    HSDLWND icon = SDL_GetWindowByCtrlID(bar, id);
+    ASSERT_NE(0u, icon) << id;
+    SDL_SendMessage(icon, SDL_MSG_MOUSE_LCLICK, 0, 0);
+    ASSERT_EQ(frame, SDL_SendMessage(icon, SDL_GIFM_GETFRAMEINDEX, 0, 0)) << id;
   };
   ASSERT_NE(0u, SDL_GetWindowByCtrlID(bar, 1004)) << "prompt";
   ASSERT_NE(0u, SDL_GetWindowByCtrlID(bar, 1005)) << "progress bar";
@@ -246,7 +252,6 @@ TEST_F(ImeWindowTest, StatusBarIconsSwitchModesAndKeysReachTheTarget) {
   RunUntilIdle();
   SDL_DestoryWindow(bar);
   RunUntilIdle();
-  SDL_UnRegisterWindow("playgif");
 }
 
 }  // namespace

@@ -6,20 +6,26 @@
 // 2. Clock: its pixels equal those of a text widget showing the strftime
 //    text of the same (fake) wall-clock time, in local time and UTC.
 // 3. Date-time editor: no write on opening, steps through the buttons,
-//    day clamping on a month change, the disable register.
+//    day clamping on a month change, the disable register; the function
+//    key that sets the real-time clock (frame on a pseudo-terminal).
 // 4. Line: the four directions.
 // 5. Pipes and valves: image ends, the liquid in the clamped colours.
-// 6. Pictures: picture group, custom image, GIF first frame; PNG image
-//    unscaled and the frame without one.
+// 6. Pictures: picture group, custom image, GIF first frame; the GIF modes
+//    on a two-frame GIF over the fake clock (frame delays, selection, loop
+//    count); PNG image unscaled and the frame without one.
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <memory>
 #include <string>
 
+#include "runtime/panelcore.h"
 #include "runtime/platform/seams.h"
 #include "runtime/registers.h"
 #include "runtime/widget_notify.h"
 #include "tests/bitmaps/image_files.h"
+#include "tests/controls/gif_oracle.h"
+#include "tests/maintenance/pty_port.h"
 #include "tests/widgets/widget_harness.h"
 #include "widgets/display/display.h"
 #include "windowing/controls/sdl_controls.h"
@@ -275,6 +281,38 @@ TEST_F(Display, DateTimeOfAnUnusableRegisterWritesNothing) {
   EXPECT_EQ(GetRegisterIntValue(word, -1), 7u);
 }
 
+// Function key 35 sets the clock to the register's time: the co-processor
+// frame on its line (local Berlin time in the frame) and the same instant on
+// the clock seam; a register without a plausible date sets today at
+// midnight, as shown; a missing line sets nothing.
+TEST_F(Display, DateTimeFunctionKeySetsTheRealTimeClock) {
+  PanelClockUseFake(1, 0, static_cast<int64_t>(LocalTime(2025, 6, 15, 14, 20, 0)) * 1000);
+  auto line = std::make_unique<paneltest::PtyPort>(root_.path(), COPROCESSOR_PORT);
+  ASSERT_TRUE(line->ok());
+  SetRegisterIntValue(kTime, -1, static_cast<uint32_t>(LocalTime(2024, 5, 6, 7, 8, 9)));
+  WidgetDef d;
+  d.regAddr = kTime;
+  HSDLWND w = Make(HMI_DATETIME_CLASS, d, kEdX, kEdY, 300, 30);
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, 34, 0);  // another key: nothing
+  EXPECT_EQ("", paneltest::Hex(line->Drain()));
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, DATETIME_KEY_SET_CLOCK, 0);
+  EXPECT_EQ("5A A5 08 02 18 04 06 07 08 09 44", paneltest::Hex(line->Read(11)));
+  EXPECT_EQ(PanelWallClockMs(), static_cast<int64_t>(LocalTime(2024, 5, 6, 7, 8, 9)) * 1000);
+
+  SetRegisterIntValue(kTime, -1, 5);
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, DATETIME_KEY_SET_CLOCK, 0);
+  // 2024/5/6 00:00:00: 08 02 18 04 06 00 00 00, sum 0x2C
+  EXPECT_EQ("5A A5 08 02 18 04 06 00 00 00 2C", paneltest::Hex(line->Read(11)));
+  EXPECT_EQ(PanelWallClockMs(), static_cast<int64_t>(LocalTime(2024, 5, 6, 0, 0, 0)) * 1000);
+  EXPECT_EQ(GetRegisterIntValue(kTime, -1), 5u) << "the key writes no register";
+
+  line.reset();
+  const int64_t before = PanelWallClockMs();
+  SetRegisterIntValue(kTime, -1, static_cast<uint32_t>(LocalTime(2030, 1, 2, 3, 4, 5)));
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, DATETIME_KEY_SET_CLOCK, 0);
+  EXPECT_EQ(PanelWallClockMs(), before) << "without the co-processor line nothing is set";
+}
+
 // ---- 4. Line ----
 
 TEST_F(Display, LineDirections) {
@@ -382,6 +420,108 @@ TEST_F(Display, PicturesFromGroupCustomFileAndGif) {
   Make(HMI_PICTURE_CLASS, gif, 110, 10, 40, 40);
   // The first frame, scaled: colour index 0 of the file's palette at its top-left.
   EXPECT_EQ(Pixel(111, 11), On16(0x00FF00));
+}
+
+// A two-frame GIF written by giflib: frame 0 fills the 16x16 screen with
+// global colour 0 for 50 ms; frame 1 covers only the middle 8x8 with its
+// local colour 0 for 200 ms, so the rest keeps showing frame 0.
+std::string TwoFrameGif() {
+  giftest::GifSpec spec;
+  giftest::FrameSpec first;
+  first.w = first.h = 16;
+  first.maxIndex = 1;
+  first.delay = 5;
+  giftest::FrameSpec second;
+  second.left = second.top = 4;
+  second.localBits = 2;
+  second.maxIndex = 1;
+  second.delay = 20;
+  spec.frames = {first, second};
+  const std::vector<uint8_t> bytes = giftest::EncodeWithGiflib(spec);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+uint32_t Rgb(GifColorType c) { return On16((uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue); }
+
+// The picture at (10, 100), 32x32: frame pixels are 2x2 on the screen.
+constexpr int kGifX = 10, kGifY = 100;
+const uint32_t kGlobal0 = Rgb(giftest::TableColor(2, 0, false));
+const uint32_t kLocal0 = Rgb(giftest::TableColor(2, 0, true));
+
+class GifPicture : public Display {
+ protected:
+  HSDLWND MakeGif(int gifMode, std::vector<ParamDef> extra = {}) {
+    root_.WriteFile("/var/setting/hmi/two.gif", TwoFrameGif());
+    WidgetDef d;
+    d.customImage = "two.gif";
+    d.regAddr = kValue;
+    static const char *const kModes[] = {"0", "1", "2", "3"};
+    d.params = {ParamDef{"gif_mode", kModes[gifMode]}};
+    for (auto &p : extra) d.params.push_back(p);
+    return Make(HMI_PICTURE_CLASS, d, kGifX, kGifY, 32, 32);
+  }
+  // Which frame the screen shows: 0, 1, or -1 for anything else.
+  int Shown() const {
+    if (Pixel(kGifX + 1, kGifY + 1) != kGlobal0) return -1;
+    const uint32_t middle = Pixel(kGifX + 16, kGifY + 16);
+    return middle == kGlobal0 ? 0 : middle == kLocal0 ? 1 : -1;
+  }
+  void Advance(uint64_t ms) {
+    PanelClockAdvanceMs(ms);
+    RunUntilIdle();
+  }
+};
+
+TEST_F(GifPicture, PlaysEveryFrameForItsOwnDelay) {
+  ASSERT_NE(kGlobal0, kLocal0);
+  PanelClockUseFake(1, 1000, 0);
+  MakeGif(0);
+  EXPECT_EQ(Shown(), 0);
+  Advance(49);
+  EXPECT_EQ(Shown(), 0);
+  Advance(1);
+  EXPECT_EQ(Shown(), 1) << "after frame 0's 50 ms";
+  EXPECT_EQ(Pixel(kGifX + 1, kGifY + 1), kGlobal0) << "frame 0 stays around the smaller frame";
+  Advance(199);
+  EXPECT_EQ(Shown(), 1);
+  Advance(1);
+  EXPECT_EQ(Shown(), 0) << "after frame 1's 200 ms the loop starts again";
+}
+
+TEST_F(GifPicture, RegisterSelectsTheFrameAndLoopCountPlaysOn) {
+  PanelClockUseFake(1, 1000, 0);
+  SetRegisterIntValue(kValue, -1, 1);
+  HSDLWND w = MakeGif(1);
+  EXPECT_EQ(Shown(), 1);
+  Advance(1000);
+  EXPECT_EQ(Shown(), 1) << "selection only: no animation";
+  SetRegisterIntValue(kValue, -1, 0);
+  Changed(w, kValue);
+  EXPECT_EQ(Shown(), 0);
+  SetRegisterIntValue(kValue, -1, 7);  // beyond the frames: the first
+  Changed(w, kValue);
+  EXPECT_EQ(Shown(), 0);
+
+  // Selected frame 1, then one loop: frame 0 after 200 ms, then it stops.
+  const HmiAddress loops = HmiMakeAddress(0, LOCAL_4X_U16, 430);
+  SetRegisterIntValue(loops, -1, 1);
+  SetRegisterIntValue(kValue, -1, 1);
+  char loopAddr[16];
+  snprintf(loopAddr, sizeof loopAddr, "x%X", loops);
+  MakeGif(2, {ParamDef{"addr_loopf", loopAddr}});
+  EXPECT_EQ(Shown(), 1);
+  Advance(200);
+  EXPECT_EQ(Shown(), 0);
+  Advance(1000);
+  EXPECT_EQ(Shown(), 0) << "the loop count is used up";
+
+  // Mode 3: from the selected frame, looping for ever.
+  MakeGif(3);
+  EXPECT_EQ(Shown(), 1);
+  Advance(200);
+  EXPECT_EQ(Shown(), 0);
+  Advance(50);
+  EXPECT_EQ(Shown(), 1);
 }
 
 TEST_F(Display, PngDrawnUnscaledOrAFrameWithout) {

@@ -1,6 +1,7 @@
 // The media player widget with the fake player process: the requests that
 // preparing, the control codes, a double click, the screen saver and
-// closing the page send, as the player received them.
+// closing the page send, as the player received them; the screen saver
+// held still while video plays.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,6 +37,7 @@ class MediaPlayer : public WidgetHarness {
     clip_ = (dir_ / "clip.mp4").string();
     std::ofstream(clip_) << "x";
     gScreenRest.screen_on = 1;
+    gScreenRest.pause = 0;
     Start();
   }
   void TearDown() override {
@@ -43,6 +45,7 @@ class MediaPlayer : public WidgetHarness {
     playertest::RemoveBlock(key_);
     std::filesystem::remove_all(dir_);
     gScreenRest.screen_on = 1;
+    gScreenRest.pause = 0;
   }
   void Pump(HSDLWND w) {
     SDL_SendMessage(w, SDL_MSG_TIMER, 1003, 0);
@@ -140,6 +143,71 @@ TEST_F(MediaPlayer, PreparesControlsAndCloses) {
 }  // namespace
 
 namespace {
+
+// The screen saver's slide show holds still (pause 2) from a "play" request
+// until the video is paused, stopped (also by the saver darkening the
+// screen), ends by itself, or the page closes.
+TEST_F(MediaPlayer, PlayingVideoPausesTheScreenSaver) {
+  playertest::FakePlayer player((dir_ / "log").string());
+  volatile unsigned char *block = playertest::PeekBlock(key_);
+  ASSERT_NE(block, nullptr);
+  // Once the player has taken everything, a status check.
+  auto settleAndCheck = [&](HSDLWND w, size_t lines) {
+    ASSERT_EQ(Expect(player, w, lines).size(), lines);
+    for (int i = 0; i < 5000 && block[0] != 0; ++i) usleep(1000);
+    SDL_SendMessage(w, SDL_MSG_TIMER, MEDIA_TIMER_STATUS, 0);
+    RunUntilIdle();
+  };
+  WidgetDef d;
+  d.params = {ParamDef{"channel", "1"}, ParamDef{"urlpath0", clip_.c_str()}};
+  HtmlElement *e = host().AddWidget(page(), d);
+  HSDLWND w = CreateWidget(HMI_MEDIAPLAYER_CLASS, e, 9, 0, 0, 160, 120);
+  ASSERT_NE(w, 0u);
+  settleAndCheck(w, 4);
+  EXPECT_EQ(gScreenRest.pause, 0) << "prepared, not playing";
+
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, 1, 0);  // play
+  EXPECT_EQ(gScreenRest.pause, 2);
+  settleAndCheck(w, 5);
+  EXPECT_EQ(gScreenRest.pause, 2) << "the player reports it playing";
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, 2, 0);  // pause
+  EXPECT_EQ(gScreenRest.pause, 0);
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, 4, 0);  // resume play
+  EXPECT_EQ(gScreenRest.pause, 2);
+  settleAndCheck(w, 7);
+  EXPECT_EQ(gScreenRest.pause, 2) << "not yet seen playing: kept";
+
+  // Playback ends by itself once it was seen running.
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, 1, 0);  // the channel is idle: play
+  settleAndCheck(w, 8);
+  EXPECT_EQ(player.Lines().back(), "1|play");
+  EXPECT_EQ(gScreenRest.pause, 2);
+  block[1026 + 2 * 1] = 0;  // the player finished the file
+  SDL_SendMessage(w, SDL_MSG_TIMER, MEDIA_TIMER_STATUS, 0);
+  EXPECT_EQ(gScreenRest.pause, 0);
+
+  // The saver darkens the screen while video plays: stopped, unpaused, so
+  // the slide show can start; the screen returns: playing again.
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, 1, 0);
+  settleAndCheck(w, 9);
+  EXPECT_EQ(gScreenRest.pause, 2);
+  gScreenRest.screen_on = 0;
+  SDL_SendMessage(w, SDL_MSG_TIMER, MEDIA_TIMER_STATUS, 0);
+  settleAndCheck(w, 10);
+  EXPECT_EQ(player.Lines().back(), "1|stop");
+  EXPECT_EQ(gScreenRest.pause, 0);
+  gScreenRest.screen_on = 1;
+  SDL_SendMessage(w, SDL_MSG_TIMER, MEDIA_TIMER_STATUS, 0);
+  EXPECT_EQ(gScreenRest.pause, 2);
+  settleAndCheck(w, 16);
+  EXPECT_EQ(player.Lines().back(), "1|play");
+
+  // Closing the page ends the video.
+  shmdt(const_cast<unsigned char *>(block));
+  SDL_DestoryWindow(w);
+  RunUntilIdle();
+  EXPECT_EQ(gScreenRest.pause, 0);
+}
 
 TEST_F(MediaPlayer, AutoplayWaitsASecondAndStepsThroughTheDirectory) {
   playertest::FakePlayer player((dir_ / "log").string());

@@ -214,6 +214,20 @@ TEST_F(MaintenanceFixture, rtc_set_without_port_sets_nothing) {
   EXPECT_EQ("Set Time fail:2024/5/6 7:8:9", Reply());
 }
 
+TEST_F(MaintenanceFixture, onRTCSet_reports_its_result_and_leaves_the_reply_area) {
+  SetLocal3XBufferRegister(8000, "sentinel", 9);
+  EXPECT_EQ(0, onRTCSet("2024/5/6 7:8:9"));
+  EXPECT_EQ("5A A5 08 02 18 04 06 07 08 09 44", Hex(coprocessor_->Read(11)));
+  EXPECT_EQ(static_cast<int64_t>(UtcTime(2024, 5, 6, 7, 8, 9)) * 1000, PanelWallClockMs());
+  EXPECT_EQ(-1, onRTCSet("2024/2/30 0:0:0"));
+  EXPECT_EQ(-1, onRTCSet(nullptr));
+  EXPECT_EQ("", Hex(coprocessor_->Drain()));
+  coprocessor_.reset();
+  EXPECT_EQ(-1, onRTCSet("2025/1/1 0:0:0"));
+  EXPECT_EQ(static_cast<int64_t>(UtcTime(2024, 5, 6, 7, 8, 9)) * 1000, PanelWallClockMs());
+  EXPECT_EQ("sentinel", Reply());
+}
+
 TEST_F(MaintenanceFixture, rtc_get_shows_the_clock_seam_time) {
   ASSERT_EQ(1, Run("rtc_get"));
   time_t now = static_cast<time_t>(PanelWallClockMs() / 1000);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <new>
 
+#include "runtime/maintenance.h"
 #include "runtime/platform/seams.h"
 #include "widgets/bit_widgets.h"
 #include "widgets/display/display.h"
@@ -199,6 +200,18 @@ SDL_LRESULT Notify(HSDLWND hwnd, DateTimeRecord *r, int id, int code) {
   return 0;
 }
 
+// The function key's release sets the panel clock to the time the register
+// holds (the fields shown, re-read so a value written meanwhile counts).
+void SetClockFromRegister(DateTimeRecord *r) {
+  if (!r->usable) return;
+  ReadFields(r);
+  ShowFields(r);
+  const display::DateFields &f = r->fields;
+  char text[64];
+  snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", f.year, f.month, f.day, f.hour, f.minute, f.second);
+  if (onRTCSet(text) != 0) fprintf(stderr, "datetime: the clock was not set to %s\n", text);
+}
+
 SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM, void *record) {
   auto *r = static_cast<DateTimeRecord *>(record);
   switch (msgid) {
@@ -207,6 +220,10 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM, void *re
     case SDL_MSG_TIMER:
       if (wp != DATETIME_TIMER_REPEAT) return -2;
       Step(hwnd, r);
+      return 0;
+    case SDL_MSG_KEY_UP:
+      if (wp != DATETIME_KEY_SET_CLOCK) return -2;
+      SetClockFromRegister(r);
       return 0;
     default: return -2;
   }

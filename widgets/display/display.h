@@ -39,6 +39,8 @@
 #define DATETIME_ID_MINUS 1012
 /* Values below this are not a plausible date (about 1971). */
 #define DATETIME_MIN_PLAUSIBLE 31507200
+/* Function key that sets the real-time clock from the editor's register. */
+#define DATETIME_KEY_SET_CLOCK 35
 
 /* Built-in image bases of the pipes and valves. */
 #define FLOW_PIPE_IMAGE_BASE 130

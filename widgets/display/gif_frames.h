@@ -1,13 +1,17 @@
 // The frames of an animated picture, as the picture widget needs them:
 // count, the bitmap and the display time of each frame.
 //
-// This build decodes only the first frame of a GIF (through the window
-// system's image loader); the animation calls work on that single frame.
+// Each frame is kept as the whole picture it shows (logical screen size,
+// 32-bit with per-pixel alpha): the GIF's frame list is composed once on
+// opening, honouring each frame's position, transparent colour and disposal
+// method, so showing any frame is one scaled draw and frames can be shown
+// in any order (the widget jumps to the frame a register selects).
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 namespace display {
 
@@ -21,14 +25,19 @@ class GifFrames {
   bool Open(const std::string &path);
   void Close();
   // Number of frames, -1 when the file has none.
-  int count() const { return frame_ ? 1 : -1; }
+  int count() const { return frames_.empty() ? -1 : static_cast<int>(frames_.size()); }
   // Bitmap of frame i (0 .. count - 1), else 0.
-  uintptr_t frame(int i) const { return i == 0 ? frame_ : 0; }
+  uintptr_t frame(int i) const { return Valid(i) ? frames_[static_cast<size_t>(i)].bitmap : 0; }
   // Display time of frame i in hundredths of a second (at least 1).
-  int delay(int) const { return 10; }
+  int delay(int i) const { return Valid(i) ? frames_[static_cast<size_t>(i)].delay : 10; }
 
  private:
-  uintptr_t frame_ = 0;
+  struct Frame {
+    uintptr_t bitmap;  // owned
+    int delay;
+  };
+  bool Valid(int i) const { return i >= 0 && static_cast<size_t>(i) < frames_.size(); }
+  std::vector<Frame> frames_;
 };
 
 }  // namespace display

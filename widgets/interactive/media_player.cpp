@@ -7,7 +7,8 @@
 // and "autoplay" starts playing. A double click picks the address of the
 // quadrant touched; key codes 1-16 are the control buttons; the status
 // timer stops playback while the screen saver has the screen dark and
-// resumes it afterwards.
+// resumes it afterwards. While it plays video the screen saver's slide
+// show holds still (the link keeps the saver's pause flag).
 //
 // Owns the per-window record and one reference to the link. Requests the
 // busy player cannot take yet wait in the link's queue, handed over by a
@@ -196,6 +197,7 @@ void Control(HSDLWND hwnd, MediaRecord *r, int code) {
 }
 
 void StatusTick(HSDLWND hwnd, MediaRecord *r) {
+  media::NoteChannelStatus(r->channel, Playing(r));
   if (gScreenRest.screen_on == 0) {
     if (Playing(r) && !r->interrupted) {
       Send(hwnd, r, media::kStop, std::string(), true);

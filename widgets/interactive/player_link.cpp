@@ -36,8 +36,14 @@ struct Request {
   int64_t made;  // monotonic ms
 };
 
+struct VideoMark {
+  bool marked = false;
+  bool seenPlaying = false;  // a status check saw the channel playing since
+};
+
 struct Link {
   volatile unsigned char *block = nullptr;
+  VideoMark video[kMaxChannel + 1];
   int refs = 0;
   std::deque<Request> queue;
   int dropped = 0;
@@ -57,6 +63,34 @@ void Write(const Request &r) {
   b[2 + n] = 0;
   __sync_synchronize();  // the text is complete before the player sees the flag
   b[0] = kPending;
+}
+
+// The saver's pause flag follows the marks; a pause value the widget did not
+// set is left alone.
+void UpdateSaverPause() {
+  bool any = false;
+  for (const VideoMark &m : g_link.video) any = any || m.marked;
+  if (any)
+    gScreenRest.pause = kSaverVideoPause;
+  else if (gScreenRest.pause == kSaverVideoPause)
+    gScreenRest.pause = 0;
+}
+
+void MarkVideo(int channel, bool playing) {
+  g_link.video[channel] = VideoMark{playing, false};
+  UpdateSaverPause();
+}
+
+void NoteVideoRequest(int channel, int command) {
+  switch (command) {
+    case kPlay:
+    case kResumePlay: MarkVideo(channel, true); break;
+    case kPause:
+    case kStop:
+    case kClose:
+    case kQuit: MarkVideo(channel, false); break;
+    default: break;
+  }
 }
 
 }  // namespace
@@ -84,6 +118,8 @@ int Attach() {
 }
 
 void DetachNow() {
+  for (VideoMark &m : g_link.video) m = VideoMark{};  // no player link, no video
+  UpdateSaverPause();
   shmdt(const_cast<unsigned char *>(g_link.block));
   g_link.block = nullptr;
   g_link.refs = 0;
@@ -117,6 +153,7 @@ int SendRequest(int channel, int command, const std::string &argument, bool scre
   if (!g_link.block || !name) return kNoBlock;
   Request r{ClampChannel(channel), name, NowMs()};
   if (!argument.empty()) r.text += ":" + argument;
+  NoteVideoRequest(r.channel, command);
   Pump();
   if (g_link.queue.empty() && BlockFree()) {
     Write(r);
@@ -167,5 +204,16 @@ int ChannelStatus(int channel) {
   if (!g_link.block) return 0;
   return g_link.block[kStatusBase + 2 * ClampChannel(channel)];
 }
+
+void NoteChannelStatus(int channel, bool playing) {
+  VideoMark &m = g_link.video[ClampChannel(channel)];
+  if (!m.marked) return;
+  if (playing)
+    m.seenPlaying = true;
+  else if (m.seenPlaying)
+    MarkVideo(ClampChannel(channel), false);  // playback ended by itself
+}
+
+bool VideoMarked(int channel) { return g_link.video[ClampChannel(channel)].marked; }
 
 }  // namespace media

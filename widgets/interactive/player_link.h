@@ -13,6 +13,12 @@
 // queued one second after it was made is dropped and reported. Channels
 // are clamped to the ones whose status byte lies inside the block.
 //
+// While video plays the screen saver's slide show holds still
+// (gScreenRest.pause = kSaverVideoPause): a "play" or "resume play" request
+// marks its channel as playing video; "pause", "stop", "close" and "quit"
+// unmark it, and so does a status check that finds playback over once it
+// had been seen running. The flag is cleared when no channel is marked.
+//
 // The environment variable PANEL_MEDIA_SHM_KEY (hexadecimal) replaces the
 // key, so tests and a second panel on one machine can use their own block.
 #pragma once
@@ -28,6 +34,7 @@ constexpr int kTextBytes = 1024;
 constexpr int kStatusBase = 1026;
 constexpr int kMaxChannel = (kBlockBytes - 1 - kStatusBase) / 2;  // 10
 constexpr int kRequestTimeoutMs = 1000;
+constexpr int kSaverVideoPause = 2;  // gScreenRest.pause while video plays
 
 enum SendResult { kSent = 0, kQueued = 1, kScreenClosed = 2, kNoBlock = -1, kDropped = -2 };
 
@@ -57,6 +64,11 @@ int Queued();
 int TakeDropped();
 // Playing status byte of a channel (0 when there is no block).
 int ChannelStatus(int channel);
+// What a status check saw on channel: unmarks a marked channel whose
+// playback was seen running and has now ended.
+void NoteChannelStatus(int channel, bool playing);
+// True while channel is marked as playing video.
+bool VideoMarked(int channel);
 int ClampChannel(int channel);
 
 }  // namespace media

@@ -14,6 +14,7 @@
 #include "windowing/controls/control_internal.h"
 #include "windowing/controls/control_pixel.h"
 #include "windowing/controls/ime_target_internal.h"
+#include "windowing/controls/sdl_gif.h"
 #include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/sdl_msgqueue.h"
 
@@ -22,18 +23,8 @@ namespace {
 constexpr int kIdMethod = 1001, kIdFull = 1002, kIdPunc = 1003, kIdPrompt = 1004, kIdProgress = 1005,
               kIdKeyboard = 1006, kIdSoftIcon = 1007, kIdInfo = 0xFF01;
 constexpr int kIconSize = 16;
-constexpr DWORD kIconStyleTap = 0x04;
-constexpr int kGifGetFrameIndex = 0xF0F6;
-constexpr int kNotifyTapped = 3;
 constexpr unsigned kModLeftCtrl = 0x0040;  // SDL 1.2 KMOD_LCTRL
 constexpr DWORD kStyleInfoIcon = 0x0002;
-
-// The "playgif" creation data: a file.
-struct PlayGifData {
-  int type;  // 1 file
-  int len;
-  const char *data;
-};
 
 const char *const kIconFiles[4] = {"/usr/share/VID_AR/ime/method.gif", "/usr/share/VID_AR/ime/full.gif",
                                    "/usr/share/VID_AR/ime/punc.gif", "/usr/share/VID_AR/ime/softkbd.gif"};
@@ -80,9 +71,9 @@ void OnCreate(HSDLWND hwnd, StatusBarData *r) {
   HSDLWND *slots[4] = {&r->himemethod, &r->himefull, &r->himepunc, &r->himesoft};
   for (int i = 0; i < 4; ++i) {
     r->iconPaths[i] = panel::RootedPath(kIconFiles[i]);
-    PlayGifData gif{1, static_cast<int>(r->iconPaths[i].size()), r->iconPaths[i].c_str()};
+    PLAYGIFDATA gif{SDL_PLAYGIF_FILE, static_cast<int>(r->iconPaths[i].size()), r->iconPaths[i].c_str()};
     SDL_Rect ir{static_cast<Sint16>(x + 2 + i * (kIconSize + 2)), static_cast<Sint16>(rc.y + 2), kIconSize, kIconSize};
-    *slots[i] = SDL_CreateControl("playgif", "", SDL_WS_VISIBLE | kIconStyleTap, 0, hwnd, kIconIds[i], &ir, &gif);
+    *slots[i] = SDL_CreateControl("playgif", "", SDL_WS_VISIBLE | SDL_GIFS_TAPSTEP, 0, hwnd, kIconIds[i], &ir, &gif);
     if (*slots[i]) SDL_SetWindowBKColor(*slots[i], fenestra::MakeColorRGB(0xD8, 0xE9, 0xEC));
   }
   const int promptW = rc.w - 186 > 0 ? rc.w - 186 : 0;
@@ -101,7 +92,7 @@ void OnCreate(HSDLWND hwnd, StatusBarData *r) {
 }
 
 void OnIconTap(HSDLWND hwnd, StatusBarData *r, int id, HSDLWND icon) {
-  const SDL_LRESULT frame = SDL_SendMessage(icon, kGifGetFrameIndex, 0, 0);
+  const SDL_LRESULT frame = SDL_SendMessage(icon, SDL_GIFM_GETFRAMEINDEX, 0, 0);
   switch (id) {
     case kIdMethod:
       if (frame > 0) {
@@ -150,7 +141,7 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT StatusBarProc(HSDLWND hwnd, int msgid, SDL_
     case SDL_MSG_WANTKEY:
       return 0;
     case SDL_MSG_NOTIFY:
-      if ((wp & 0xFFFF) == kNotifyTapped)
+      if ((wp & 0xFFFF) == SDL_GIFN_TAPPED)
         OnIconTap(hwnd, r, static_cast<int>(wp >> 16), SDL_GetWindowByCtrlID(hwnd, static_cast<int>(wp >> 16)));
       return 0;
     case SDL_MSG_KEY_DOWN:
