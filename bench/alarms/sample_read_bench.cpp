@@ -111,7 +111,7 @@ void ReadSameBytes(benchmark::State &state, uint64_t first, uint64_t count) {
       int fd = open(g_files[static_cast<size_t>(i / kPerFile)].c_str(), O_RDONLY);
       benchmark::DoNotOptimize(pread(fd, out, static_cast<size_t>(n) * kRecLen, static_cast<off_t>(inFile) * kRecLen));
       close(fd);
-      out += n * kRecLen;
+      out += static_cast<size_t>(n) * kRecLen;
       i += n;
     }
   }
