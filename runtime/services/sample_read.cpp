@@ -166,7 +166,8 @@ size_t FirstPast(const uint8_t *run, size_t n, size_t len, uint32_t t, bool afte
 // to inWindow. The chunks' time ranges bound where the window starts and
 // ends to within one chunk each, so only the newest `left` records of the
 // window (plus at most a chunk of uncertainty at either end) are read, in
-// one read when they fit. False when inWindow stopped the read.
+// one read when they fit. False when inWindow stopped the read or the file
+// could not be read.
 template <typename Run>
 bool ReadOrderedFile(BackwardReader &reader, const std::vector<TimeChunk> &chunks, const TimeWindow &window,
                      size_t len, uint64_t left, Run inWindow) {
@@ -188,13 +189,13 @@ bool ReadOrderedFile(BackwardReader &reader, const std::vector<TimeChunk> &chunk
   if (startLo >= endHi) return true;  // every record is before or after the window
   const uint64_t want = std::max<uint64_t>(left, 1);
   const uint64_t lowest = std::max(startLo, endLo > want ? endLo - want : 0);
-  constexpr uint64_t kMostBytes = 1 << 20;  // one read's size for a wide window
+  constexpr uint64_t kMostBytes = 256 * 1024;  // one read's size for a wide window
   const uint64_t most = std::max<uint64_t>(kMostBytes / len, 1);
   for (uint64_t i = endHi; i > lowest;) {
     reader.SetWanted(std::min(i - lowest, most), true);
     uint64_t first = 0;
     const uint8_t *run = reader.Run(i - 1, lowest, &first);
-    if (!run) return true;  // unreadable: nothing more from this file
+    if (!run) return false;  // unreadable (cut meanwhile): the read ends here, as for any file
     const size_t n = static_cast<size_t>(i - first);
     const size_t end = FirstPast(run, n, len, window.to, true);
     const size_t start = FirstPast(run, end, len, window.from, false);
