@@ -116,7 +116,8 @@ TEST_F(SampleTest, read_by_time_matches_a_linear_scan_at_run_edges_gaps_and_file
   // on those runs' edges and on the files' edges:
   //  - A: 3000 records two seconds apart, the same time repeated across
   //    records 1020-1030 and 2040-2050, a gap of 1000 s after record 1500;
-  //  - B: 2100 records one second apart, starting at A's last time;
+  //  - B: 50,000 records one second apart, starting at A's last time (a
+  //    wide window is read in several pieces);
   //  - C: 1500 records whose clock went back by 300 s after record 700.
   struct File {
     uint32_t start;
@@ -130,7 +131,7 @@ TEST_F(SampleTest, read_by_time_matches_a_linear_scan_at_run_edges_gaps_and_file
     files[0].times.push_back(t);
   }
   t = files[0].times.back();
-  for (int i = 0; i < 2100; ++i) files[1].times.push_back(t + static_cast<uint32_t>(i));
+  for (int i = 0; i < 50000; ++i) files[1].times.push_back(t + static_cast<uint32_t>(i));
   t = files[1].times.back() + 5;
   for (int i = 0; i < 1500; ++i) files[2].times.push_back(i < 700 ? t + static_cast<uint32_t>(i) : t - 300 + i);
   std::vector<Rec> all;  // oldest first, file by file
@@ -179,7 +180,7 @@ TEST_F(SampleTest, read_by_time_matches_a_linear_scan_at_run_edges_gaps_and_file
   int reads = 0;
   for (size_t a = 0; a < edges.size(); ++a)
     for (size_t b = a; b < edges.size(); b += 3)
-      for (size_t wanted : {size_t{1}, size_t{7}, size_t{1000}, size_t{7000}}) {
+      for (size_t wanted : {size_t{1}, size_t{7}, size_t{1000}, size_t{60000}}) {
         const uint32_t from = edges[a], to = edges[b];
         std::vector<uint8_t> buf(wanted * 6);
         int n = HMIReadHistorySample(0, from, to, buf.data(), static_cast<int>(buf.size()));
