@@ -1,5 +1,6 @@
 // Reading 1,000 records by time from a large sample store, against reading
-// the same 6,000 bytes sequentially from one of its files.
+// 6,000 bytes sequentially from one of its files and against reading the
+// same records' bytes sequentially from the file(s) holding them.
 //
 // The store is one group of 6-byte records (time + one 16-bit channel), one
 // record per second, in files of 1,000 blocks of 1,000 records. By default
@@ -12,13 +13,16 @@
 // dropped with posix_fadvise before every iteration, baseline alike).
 // Both CPU-time and wall-time ratios are printed: on the shared build
 // machine warm wall times are mostly other processes, while cold reads
-// wait for the disk. Goal: within 2x of the sequential read.
+// wait for the disk, so a warm ratio is judged on CPU time and a cold one on
+// wall time. Goal: within 2x of the sequential read. With
+// --benchmark_repetitions the ratios are of the medians.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,7 @@ constexpr int kRecLen = 6;
 uint64_t g_records = 1000000;
 BenchRoot *g_root = nullptr;
 std::string g_middleFile;  // path of the file holding the middle window
+std::vector<std::string> g_files;  // path of each file, oldest first
 
 void Build() {
   static BenchRoot root;
@@ -63,6 +68,7 @@ void Build() {
     fwrite(buf.data(), 1, buf.size(), f);
     fclose(f);
     if (first <= g_records / 2 && g_records / 2 < first + n) g_middleFile = path;
+    g_files.push_back(path);
   }
   PanelClockUseFake(1, 1000000, (static_cast<int64_t>(kStart) + static_cast<int64_t>(g_records) + 10) * 1000);
   root.Start();
@@ -92,6 +98,32 @@ void BM_SequentialRead6000(benchmark::State &state) {
   }
 }
 
+// Reads records [first, first + count) of the store sequentially: from each
+// file holding some of them, open, one read, close.
+void ReadSameBytes(benchmark::State &state, uint64_t first, uint64_t count) {
+  std::vector<char> buf(static_cast<size_t>(count) * kRecLen);
+  for (auto _ : state) {
+    MaybeDropCache(state);
+    char *out = buf.data();
+    for (uint64_t i = first; i < first + count;) {
+      const uint64_t inFile = i % kPerFile;
+      const uint64_t n = std::min(first + count - i, kPerFile - inFile);
+      int fd = open(g_files[static_cast<size_t>(i / kPerFile)].c_str(), O_RDONLY);
+      benchmark::DoNotOptimize(pread(fd, out, static_cast<size_t>(n) * kRecLen, static_cast<off_t>(inFile) * kRecLen));
+      close(fd);
+      out += static_cast<size_t>(n) * kRecLen;
+      i += n;
+    }
+  }
+}
+
+// The records each read returns, oldest first.
+uint64_t NewestFirstRecord() { return g_records - 1000; }
+uint64_t MiddleFirstRecord() { return g_records / 2 - 999; }
+
+void BM_SequentialNewest(benchmark::State &state) { ReadSameBytes(state, NewestFirstRecord(), 1000); }
+void BM_SequentialMiddle(benchmark::State &state) { ReadSameBytes(state, MiddleFirstRecord(), 1000); }
+
 void ReadWindow(benchmark::State &state, uint32_t from, uint32_t to) {
   std::vector<uint8_t> buf(1000 * kRecLen);
   for (auto _ : state) {
@@ -105,8 +137,9 @@ void BM_ReadNewest1000(benchmark::State &state) {
   ReadWindow(state, 0, kStart + static_cast<uint32_t>(g_records));
 }
 
+// Ends at the first record of a file: the window spans two files.
 void BM_ReadMiddle1000(benchmark::State &state) {
-  uint32_t to = kStart + static_cast<uint32_t>(g_records / 2);
+  uint32_t to = kStart + static_cast<uint32_t>(MiddleFirstRecord() + 999);
   ReadWindow(state, to - 999, to);
 }
 
@@ -114,26 +147,44 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // With --benchmark_repetitions the medians count; a single run counts as is.
     for (const Run &r : runs) {
-      cpu_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-      wall_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      const std::string name = r.run_name.str();
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type == Run::RT_Aggregate && !median) continue;
+      if (!median && fromMedian_.count(name)) continue;
+      if (median) fromMedian_.insert(name);
+      cpu_[name] = r.GetAdjustedCPUTime();
+      wall_[name] = r.GetAdjustedRealTime();
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    // Each read against the 6,000 bytes of one file, and against reading
+    // its own records' bytes (from two files for the middle window).
+    const std::pair<const char *, const char *> pairs[] = {
+        {"BM_ReadNewest1000/", "BM_SequentialRead6000/"}, {"BM_ReadMiddle1000/", "BM_SequentialRead6000/"},
+        {"BM_ReadNewest1000/", "BM_SequentialNewest/"}, {"BM_ReadMiddle1000/", "BM_SequentialMiddle/"}};
     for (const char *cache : {"0", "1"}) {
-      std::string base = std::string("BM_SequentialRead6000/") + cache;
-      for (const char *name : {"BM_ReadNewest1000/", "BM_ReadMiddle1000/"}) {
-        std::string run = name + std::string(cache);
-        printf("ratio %-22s / %-24s = cpu %6.2f  wall %6.2f  goal <= 2.00  (%s cache, %llu records)\n",
-               run.c_str(), base.c_str(), cpu_[run] / cpu_[base], wall_[run] / wall_[base],
-               cache[0] == '1' ? "cold" : "warm", static_cast<unsigned long long>(g_records));
+      for (const auto &pair : pairs) {
+        std::string run = pair.first + std::string(cache);
+        std::string base = pair.second + std::string(cache);
+        if (!cpu_.count(run) || !cpu_.count(base)) continue;  // filtered out
+        // Warm reads are judged on CPU time (wall time there is mostly other
+        // processes on a shared machine), cold ones on wall time (the disk).
+        const double cpu = cpu_[run] / cpu_[base], wall = wall_[run] / wall_[base];
+        const bool met = (cache[0] == '1' ? wall : cpu) <= 2.0;
+        printf("ratio %-22s / %-24s = cpu %6.2f  wall %6.2f  goal <= 2.00 %-6s (%s cache, %llu records%s)\n",
+               run.c_str(), base.c_str(), cpu, wall, met ? "met" : "missed",
+               cache[0] == '1' ? "cold" : "warm", static_cast<unsigned long long>(g_records),
+               fromMedian_.count(run) ? ", medians" : "");
       }
     }
   }
 
  private:
   std::map<std::string, double> cpu_, wall_;
+  std::set<std::string> fromMedian_;
 };
 
 }  // namespace
@@ -142,6 +193,8 @@ int main(int argc, char **argv) {
   if (panelbench::TakeLargeFlag(&argc, argv)) g_records = 10000000;
   Build();
   for (auto fn : {std::make_pair("BM_SequentialRead6000", BM_SequentialRead6000),
+                  std::make_pair("BM_SequentialNewest", BM_SequentialNewest),
+                  std::make_pair("BM_SequentialMiddle", BM_SequentialMiddle),
                   std::make_pair("BM_ReadNewest1000", BM_ReadNewest1000),
                   std::make_pair("BM_ReadMiddle1000", BM_ReadMiddle1000)})
     benchmark::RegisterBenchmark(fn.first, fn.second)->Arg(0)->Arg(1)->ArgName("")->Unit(benchmark::kMicrosecond);

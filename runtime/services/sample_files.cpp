@@ -338,9 +338,11 @@ void RemoveAllFiles(SampleGroup &g) {
   if (g.folderKnown.load(std::memory_order_acquire)) SyncFolder(RootedFolder(g));
 }
 
-BackwardReader::BackwardReader(const SampleGroup &g, const std::string &name, uint64_t limitBytes)
+std::string SampleFilePath(const SampleGroup &g, const std::string &name) { return FilePath(g, name); }
+
+BackwardReader::BackwardReader(const SampleGroup &g, const std::string &path, uint64_t limitBytes)
     : recLen_(static_cast<size_t>(g.recordLength)) {
-  fd_ = open(FilePath(g, name).c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return;
   if (limitBytes == UINT64_MAX) {  // length not known: ask the file
     struct stat st;
@@ -362,39 +364,44 @@ const uint8_t *BackwardReader::Record(uint64_t i) {
     // more than 64 KiB.
     constexpr size_t kChunkBytes = 64 * 1024;
     uint64_t most = std::max<uint64_t>(1, kChunkBytes / recLen_);
-    uint64_t per = std::min(most, std::max<uint64_t>({wanted_, 2 * chunkCount_, 16}));
+    uint64_t per = exact_ ? std::max<uint64_t>(wanted_, 1)
+                          : std::min(most, std::max<uint64_t>({wanted_, 2 * chunkCount_, 16}));
     uint64_t first = i + 1 >= per ? i + 1 - per : 0;
     uint64_t n = i + 1 - first;
-    chunk_.resize(static_cast<size_t>(n * recLen_));
+    const size_t bytes = static_cast<size_t>(n * recLen_);
+    if (bytes > chunkRoom_) {
+      chunk_.reset(new uint8_t[bytes]);
+      chunkRoom_ = bytes;
+    }
     size_t got = 0;
     off_t offset = static_cast<off_t>(first * recLen_);
-    while (got < chunk_.size()) {
-      ssize_t r = pread(fd_, chunk_.data() + got, chunk_.size() - got, offset + static_cast<off_t>(got));
+    while (got < bytes) {
+      ssize_t r = pread(fd_, chunk_.get() + got, bytes - got, offset + static_cast<off_t>(got));
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) break;
       got += static_cast<size_t>(r);
     }
-    if (got < chunk_.size()) {
+    if (got < bytes) {
       chunkCount_ = 0;
       return nullptr;
     }
     chunkFirst_ = first;
     chunkCount_ = n;
   }
-  return chunk_.data() + (i - chunkFirst_) * recLen_;
+  return chunk_.get() + (i - chunkFirst_) * recLen_;
 }
 
 const uint8_t *BackwardReader::Run(uint64_t i, uint64_t lowest, uint64_t *first) {
   if (!Record(i)) return nullptr;
   *first = std::max(chunkFirst_, lowest);
-  return chunk_.data() + (*first - chunkFirst_) * recLen_;
+  return chunk_.get() + (*first - chunkFirst_) * recLen_;
 }
 
 namespace {
 
 struct ChunkCacheEntry {
   uint64_t bytes = 0;  // file length the chunks were built from
-  std::shared_ptr<const std::vector<TimeChunk>> chunks;  // one per kTimeChunkRecords records
+  std::shared_ptr<const FileTimes> times;
 };
 std::mutex g_chunkMutex;
 std::map<std::string, ChunkCacheEntry> g_chunkCache;  // by rooted path
@@ -431,14 +438,12 @@ bool ScanChunks(int fd, size_t recLen, uint64_t first, uint64_t count, std::vect
 // forgets every range. So a known length names the chunks, and a longer
 // length after whole blocks only adds chunks: a read touches the file only
 // for the records appended since.
-std::shared_ptr<const std::vector<TimeChunk>> FileTimeChunks(const SampleGroup &g, const std::string &name,
-                                                              uint64_t limitBytes) {
-  std::string path = FilePath(g, name);
+std::shared_ptr<const FileTimes> FileTimeChunks(const SampleGroup &g, const std::string &path, uint64_t limitBytes) {
   const size_t recLen = static_cast<size_t>(g.recordLength);
   const uint64_t block = g.BlockBytes();
   std::lock_guard<std::mutex> lock(g_chunkMutex);
   auto it = g_chunkCache.find(path);
-  if (it != g_chunkCache.end() && limitBytes != UINT64_MAX && it->second.bytes == limitBytes) return it->second.chunks;
+  if (it != g_chunkCache.end() && limitBytes != UINT64_MAX && it->second.bytes == limitBytes) return it->second.times;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
@@ -448,25 +453,29 @@ std::shared_ptr<const std::vector<TimeChunk>> FileTimeChunks(const SampleGroup &
   }
   uint64_t bytes = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limitBytes);
   uint64_t count = ValidRecords(g, bytes);
-  auto chunks = std::make_shared<std::vector<TimeChunk>>();
+  auto times = std::make_shared<FileTimes>();
+  std::vector<TimeChunk> &chunks = times->chunks;
   uint64_t from = 0;
-  if (it != g_chunkCache.end() && it->second.chunks && bytes >= it->second.bytes && it->second.bytes % block == 0 &&
+  if (it != g_chunkCache.end() && it->second.times && bytes >= it->second.bytes && it->second.bytes % block == 0 &&
       bytes % block == 0) {
     uint64_t known = it->second.bytes / recLen / kTimeChunkRecords;  // whole chunks still right
-    chunks->assign(it->second.chunks->begin(), it->second.chunks->begin() + static_cast<long>(known));
-    from = known * kTimeChunkRecords;
+    const std::vector<TimeChunk> &old = it->second.times->chunks;
+    chunks.assign(old.begin(), old.begin() + static_cast<long>(std::min<uint64_t>(known, old.size())));
+    from = chunks.size() * kTimeChunkRecords;
   }
-  bool ok = ScanChunks(fd, recLen, from, count, chunks.get());
+  bool ok = ScanChunks(fd, recLen, from, count, &chunks);
   close(fd);
   if (!ok) {
     g_chunkCache.erase(path);
     return nullptr;
   }
+  for (size_t c = 0; c < chunks.size() && times->ordered; ++c)
+    times->ordered = chunks[c].ordered && (c == 0 || chunks[c - 1].maxTime <= chunks[c].minTime);
   if (g_chunkCache.size() > kChunkCacheFiles) g_chunkCache.clear();
   ChunkCacheEntry &e = g_chunkCache[path];
   e.bytes = bytes;
-  e.chunks = chunks;
-  return chunks;
+  e.times = times;
+  return times;
 }
 
 void ForgetTimeChunks() {

@@ -123,15 +123,24 @@ bool RewriteFile(SampleGroup &g, const std::string &name, const std::vector<uint
 bool ReadWholeFile(const SampleGroup &g, const std::string &name, uint64_t limitBytes, std::vector<uint8_t> *out);
 // Removes every file of the group (no shell).
 void RemoveAllFiles(SampleGroup &g);
+// Where a file of the group is (under PANEL_ROOT).
+std::string SampleFilePath(const SampleGroup &g, const std::string &name);
 
 // Reads one file's records from the newest backwards in large chunks.
 class BackwardReader {
  public:
-  // limitBytes: how much of the file to use (its known length). Reads are
+  // path: SampleFilePath of the file. limitBytes: how much of the file to
+  // use (its known length). Reads are
   // sized by the records the caller still wants (SetWanted), so a read of
   // a few records does not fetch a large chunk.
-  BackwardReader(const SampleGroup &g, const std::string &name, uint64_t limitBytes);
-  void SetWanted(uint64_t records) { wanted_ = records; }
+  BackwardReader(const SampleGroup &g, const std::string &path, uint64_t limitBytes);
+  // exact: read no more than that many records back from the next one
+  // asked for (the caller knows where its window starts); otherwise each
+  // read grows to twice the last one.
+  void SetWanted(uint64_t records, bool exact = false) {
+    wanted_ = records;
+    exact_ = exact;
+  }
   ~BackwardReader();
   BackwardReader(const BackwardReader &) = delete;
   BackwardReader &operator=(const BackwardReader &) = delete;
@@ -146,10 +155,14 @@ class BackwardReader {
   int fd_ = -1;
   size_t recLen_;
   uint64_t count_ = 0;
-  std::vector<uint8_t> chunk_;
+  // Records read; grown as needed and never cleared first (a vector would
+  // zero every byte before each read fills it).
+  std::unique_ptr<uint8_t[]> chunk_;
+  size_t chunkRoom_ = 0;  // bytes chunk_ holds
   uint64_t chunkFirst_ = 0;  // first record held in chunk_
   uint64_t chunkCount_ = 0;
   uint64_t wanted_ = UINT64_MAX;
+  bool exact_ = false;
 };
 
 // Time range of each run of kTimeChunkRecords records of a file, so a read
@@ -162,9 +175,15 @@ struct TimeChunk {
   uint32_t maxTime;
   bool ordered;  // times never decrease within the run (a clock that did not go back)
 };
+struct FileTimes {
+  std::vector<TimeChunk> chunks;  // one per kTimeChunkRecords records, oldest first
+  // Times never decrease over the whole file: minTime and maxTime rise from
+  // chunk to chunk, so a time is located by a binary search over chunks.
+  bool ordered = true;
+};
 // Shared and never changed once handed out (a later call may hand out a
 // new one); null when the file cannot be read.
-std::shared_ptr<const std::vector<TimeChunk>> FileTimeChunks(const SampleGroup &g, const std::string &name,
+std::shared_ptr<const FileTimes> FileTimeChunks(const SampleGroup &g, const std::string &path,
                                                               uint64_t limitBytes);
 // Forgets every cached range (clean-up, deletion).
 void ForgetTimeChunks();

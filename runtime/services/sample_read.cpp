@@ -58,10 +58,26 @@ inline void CopyRecord(uint8_t *to, const uint8_t *from, size_t n) {
 
 // Copies m records of N bytes, newest first: the last of the run at src
 // first. A fixed N lets the compiler copy each record in place.
+// Records shorter than 8 bytes move as one 8-byte word each: the extra
+// bytes land in the next slot, which the next record then overwrites. The
+// first record (newest: nothing of the run after it to read) and the last
+// (nothing of the buffer after it to write) are copied exactly.
 template <size_t N>
 void CopyReversed(uint8_t *out, const uint8_t *src, size_t n, size_t m) {
   const uint8_t *rec = src + (n - 1) * N;
-  for (size_t k = 0; k < m; ++k, out += N, rec -= N) memcpy(out, rec, N);
+  if (N >= 8 || m < 3) {
+    for (size_t k = 0; k < m; ++k, out += N, rec -= N) memcpy(out, rec, N);
+    return;
+  }
+  memcpy(out, rec, N);
+  out += N;
+  rec -= N;
+  for (size_t k = 1; k + 1 < m; ++k, out += N, rec -= N) {
+    uint64_t word;
+    memcpy(&word, rec, 8);
+    memcpy(out, &word, 8);
+  }
+  memcpy(out, rec, N);
 }
 
 // Takes records into the caller's buffer. A wanted count ending in 20 (above
@@ -132,6 +148,64 @@ struct TimeWindow {
   uint32_t from, to;
 };
 
+// First record of run[0, n) (oldest first, times never decreasing) whose
+// time is above t (after == true) or not below t (after == false).
+size_t FirstPast(const uint8_t *run, size_t n, size_t len, uint32_t t, bool after) {
+  size_t lo = 0, hi = n;
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    uint32_t m = RecordTime(run + mid * len);
+    if (after ? m <= t : m < t) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// Reads the records in the window of a file whose times never decrease
+// (chunks cover all its records), newest first, handing runs oldest first
+// to inWindow. The chunks' time ranges bound where the window starts and
+// ends to within one chunk each, so only the newest `left` records of the
+// window (plus at most a chunk of uncertainty at either end) are read, in
+// one read when they fit. False when inWindow stopped the read or the file
+// could not be read.
+template <typename Run>
+bool ReadOrderedFile(BackwardReader &reader, const std::vector<TimeChunk> &chunks, const TimeWindow &window,
+                     size_t len, uint64_t left, Run inWindow) {
+  const uint64_t count = reader.count();
+  const uint64_t k = kTimeChunkRecords;
+  // The window ends (one past its last record) in [endLo, endHi].
+  const size_t ce = static_cast<size_t>(
+      std::upper_bound(chunks.begin(), chunks.end(), window.to,
+                       [](uint32_t t, const TimeChunk &c) { return t < c.minTime; }) -
+      chunks.begin());
+  if (ce == 0) return true;  // every record is after the window
+  const uint64_t endHi = std::min<uint64_t>(count, ce * k);
+  const uint64_t endLo = chunks[ce - 1].maxTime <= window.to ? endHi : (ce - 1) * k + 1;
+  // The window starts at or after startLo.
+  const size_t cs = static_cast<size_t>(
+      std::partition_point(chunks.begin(), chunks.end(), [&](const TimeChunk &c) { return c.maxTime < window.from; }) -
+      chunks.begin());
+  const uint64_t startLo = cs * k;
+  if (startLo >= endHi) return true;  // every record is before or after the window
+  const uint64_t want = std::max<uint64_t>(left, 1);
+  const uint64_t lowest = std::max(startLo, endLo > want ? endLo - want : 0);
+  constexpr uint64_t kMostBytes = 256 * 1024;  // one read's size for a wide window
+  const uint64_t most = std::max<uint64_t>(kMostBytes / len, 1);
+  for (uint64_t i = endHi; i > lowest;) {
+    reader.SetWanted(std::min(i - lowest, most), true);
+    uint64_t first = 0;
+    const uint8_t *run = reader.Run(i - 1, lowest, &first);
+    if (!run) return false;  // unreadable (cut meanwhile): the read ends here, as for any file
+    const size_t n = static_cast<size_t>(i - first);
+    const size_t end = FirstPast(run, n, len, window.to, true);
+    const size_t start = FirstPast(run, end, len, window.from, false);
+    if (!inWindow(run + start * len, end - start)) return false;
+    if (start > 0) return true;  // records before the window: none older is in it
+    i = first;
+  }
+  return true;
+}
+
 // Visits the ring copy, then the first fileCount files newest to oldest,
 // each from its last record; fn(record, file number or -1, position)
 // returns false to stop. wanted sizes the first file read. With a window,
@@ -148,16 +222,23 @@ void ScanNewestFirst(SampleGroup &g, const RingSnapshot &snap, const std::vector
   size_t len = static_cast<size_t>(g.recordLength);
   for (size_t k = 0; k < snap.positions.size(); ++k)
     if (!fn(snap.records.data() + k * len, -1, static_cast<int64_t>(snap.positions[k]))) return;
+  std::string path;
   for (int fi = static_cast<int>(std::min(fileCount, files.size())) - 1; fi >= 0; --fi) {
     uint64_t limit = 0;
     const std::string &name = files[static_cast<size_t>(fi)].name;
     if (!VisibleFile(snap, files[static_cast<size_t>(fi)], &limit)) continue;
-    BackwardReader reader(g, name, limit);
+    if (path.empty()) path = SampleFilePath(g, name);
+    path.replace(path.size() - name.size(), name.size(), name);  // names all have one length
+    BackwardReader reader(g, path, limit);
     reader.SetWanted(wanted);
-    std::shared_ptr<const std::vector<TimeChunk>> ranges;
-    if (window) ranges = FileTimeChunks(g, name, limit);
+    std::shared_ptr<const FileTimes> times;
+    if (window) times = FileTimeChunks(g, path, limit);
     static const std::vector<TimeChunk> kNone;
-    const std::vector<TimeChunk> &chunks = ranges ? *ranges : kNone;
+    const std::vector<TimeChunk> &chunks = times ? times->chunks : kNone;
+    if (times && times->ordered && chunks.size() * kTimeChunkRecords >= reader.count()) {
+      if (!ReadOrderedFile(reader, chunks, *window, len, left(), inWindow)) return;
+      continue;
+    }
     // i: one past the next record to visit. Each pass stays inside one
     // time chunk and walks a run of records already read, in a tight loop.
     for (uint64_t i = reader.count(); i > 0;) {
@@ -172,8 +253,8 @@ void ScanNewestFirst(SampleGroup &g, const RingSnapshot &snap, const std::vector
         // The whole run, searched below; only the newest left() records of a
         // run that ends inside the window.
         const uint64_t rest = i - chunkStart;
-        reader.SetWanted(chunks[c].maxTime <= window->to ? std::min<uint64_t>(rest, std::max<uint64_t>(left(), 1))
-                                                         : rest);
+        reader.SetWanted(
+            chunks[c].maxTime <= window->to ? std::min<uint64_t>(rest, std::max<uint64_t>(left(), 1)) : rest, true);
       }
       uint64_t first = 0;
       const uint8_t *run = reader.Run(i - 1, chunkStart, &first);
@@ -270,7 +351,8 @@ int ReplayIndexList(SampleGroup &g, void *buf, int buflen, uint32_t limit, const
     if (marker >= 0) break;  // positions without a file: malformed list
     int file = ~marker;
     if (file >= static_cast<int>(files.size())) break;
-    BackwardReader reader(g, files[static_cast<size_t>(file)].name, files[static_cast<size_t>(file)].bytes);
+    BackwardReader reader(g, SampleFilePath(g, files[static_cast<size_t>(file)].name),
+                          files[static_cast<size_t>(file)].bytes);
     for (++i; list[i] >= 0; ++i) {
       if (taken >= room) break;
       const uint8_t *rec = reader.Record(static_cast<uint64_t>(list[i]));

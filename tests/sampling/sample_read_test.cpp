@@ -1,7 +1,9 @@
 // Reading samples back.
 //
 // 1. By time across the ring and the files, against the list of every
-//    record taken, for several windows and buffer sizes.
+//    record taken, for several windows and buffer sizes; over files with
+//    repeats, gaps and a clock step at the edges of the reader's time runs,
+//    against a linear scan.
 // 2. The tail rule: 120 wanted gives 100 by range, then only records sharing
 //    the 100th record's time.
 // 3. By value over two groups recorded in lockstep: the index list built for
@@ -106,6 +108,91 @@ TEST_F(SampleTest, read_by_time_finds_records_after_the_clock_went_back) {
       EXPECT_EQ(Decode(buf, 1)[0].value, w.newestValue) << w.from;
     }
   }
+}
+
+TEST_F(SampleTest, read_by_time_matches_a_linear_scan_at_run_edges_gaps_and_file_boundaries) {
+  // Three files, oldest first. The reader locates a window by the time
+  // ranges of runs of 1024 records, so the times put repeats, gaps and steps
+  // on those runs' edges and on the files' edges:
+  //  - A: 3000 records two seconds apart, the same time repeated across
+  //    records 1020-1030 and 2040-2050, a gap of 1000 s after record 1500;
+  //  - B: 50,000 records one second apart, starting at A's last time (a
+  //    wide window is read in several pieces);
+  //  - C: 1500 records whose clock went back by 300 s after record 700.
+  struct File {
+    uint32_t start;
+    std::vector<uint32_t> times;
+  };
+  std::vector<File> files(3);
+  uint32_t t = 2000000;
+  for (int i = 0; i < 3000; ++i) {
+    if (!((i > 1020 && i <= 1030) || (i > 2040 && i <= 2050))) t += 2;
+    if (i == 1501) t += 1000;
+    files[0].times.push_back(t);
+  }
+  t = files[0].times.back();
+  for (int i = 0; i < 50000; ++i) files[1].times.push_back(t + static_cast<uint32_t>(i));
+  t = files[1].times.back() + 5;
+  for (int i = 0; i < 1500; ++i) files[2].times.push_back(i < 700 ? t + static_cast<uint32_t>(i) : t - 300 + i);
+  std::vector<Rec> all;  // oldest first, file by file
+  for (File &f : files) {
+    f.start = f.times.front();
+    std::string bytes;
+    for (uint32_t time : f.times) {
+      uint16_t v = static_cast<uint16_t>(all.size());
+      bytes += Record(time, U16s({v}));
+      all.push_back({time, v});
+    }
+    root_.WriteFile(std::string(kSdFolder) + "/" + FileNameOf(0, f.start), bytes);
+  }
+  ASSERT_LT(files[0].start, files[1].start);
+  ASSERT_LT(files[1].start, files[2].start);
+  Start(1, {{1, {{"raddr", AddrText(Local(LOCAL_4X_U16, 20))}, {"samptype", "1000"}, {"maxrec", "1000"},
+                 {"history", "1"}}}});
+
+  // The oracle: every file whose name's time is not after the window's end,
+  // newest file first, each from its last record.
+  auto linearScan = [&](uint32_t from, uint32_t to, size_t wanted) {
+    std::vector<Rec> out;
+    size_t end = all.size();
+    for (size_t fi = files.size(); fi-- > 0;) {
+      size_t begin = end - files[fi].times.size();
+      if (files[fi].start <= to)
+        for (size_t i = end; i-- > begin && out.size() < wanted;)
+          if (all[i].time >= from && all[i].time <= to) out.push_back(all[i]);
+      end = begin;
+    }
+    return out;
+  };
+
+  // Times at each run's and file's edges, the repeats, the gap and the step.
+  std::vector<uint32_t> edges{0, 0xFFFFFFFFu};
+  for (const File &f : files) {
+    for (size_t i : {size_t{0}, size_t{699}, size_t{700}, size_t{1020}, size_t{1023}, size_t{1024}, size_t{1025},
+                     size_t{1501}, size_t{2047}, size_t{2048}, f.times.size() - 1}) {
+      if (i >= f.times.size()) continue;
+      for (int d : {-1, 0, 1}) edges.push_back(f.times[i] + static_cast<uint32_t>(d));
+    }
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+  int reads = 0;
+  for (size_t a = 0; a < edges.size(); ++a)
+    for (size_t b = a; b < edges.size(); b += 3)
+      for (size_t wanted : {size_t{1}, size_t{7}, size_t{1000}, size_t{60000}}) {
+        const uint32_t from = edges[a], to = edges[b];
+        std::vector<uint8_t> buf(wanted * 6);
+        int n = HMIReadHistorySample(0, from, to, buf.data(), static_cast<int>(buf.size()));
+        std::vector<Rec> got = Decode(buf, n), want = linearScan(from, to, wanted);
+        ++reads;
+        ASSERT_EQ(got.size(), want.size()) << from << ".." << to << " wanted " << wanted;
+        for (size_t i = 0; i < got.size(); ++i)
+          ASSERT_TRUE(got[i].time == want[i].time && got[i].value == want[i].value)
+              << from << ".." << to << " wanted " << wanted << " record " << i << ": " << got[i].time << ":"
+              << got[i].value << " instead of " << want[i].time << ":" << want[i].value;
+      }
+  EXPECT_GT(reads, 1000);
 }
 
 // ---- 2. Tail rule ------------------------------------------------------------------
