@@ -33,18 +33,37 @@ bool RecordConsistent(const char *r) {
 
 TEST_F(RecipeTest, killed_while_saving_leaves_a_readable_file) {
   for (int run = 0; run < 4; ++run) {
+    // The child says when its first record is on file, so the kill always
+    // lands while it edits, however slowly it starts (under emulation too).
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      close(ready[0]);
       if (PanelcoreInit() != 0) _exit(3);
       HMIStop();
       for (int16_t i = 1;; i = static_cast<int16_t>(i % 30000 + 1)) {
         FillBuffer(Consistent(i));
         Command(0, RECIPE_CMD_APPEND);
+        if (i == 1) {
+          const char one = 1;
+          if (write(ready[1], &one, 1) != 1) _exit(4);
+          close(ready[1]);
+        }
         if (i % 3 == 0) Command(0, RECIPE_CMD_OVERWRITE);
         if (i % 5 == 0) Command(0, RECIPE_CMD_DELETE);
         if (i % 7 == 0) WritePseudo(0, RECIPE_ITEM_SELECT, static_cast<int16_t>(i % 4));
       }
+    }
+    close(ready[1]);
+    char got = 0;
+    const ssize_t n = read(ready[0], &got, 1);  // 0: the child ended before its first record
+    close(ready[0]);
+    if (n != 1) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      FAIL() << "run " << run << ": the editor never stored its first record";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(150 + 70 * run));
     kill(pid, SIGKILL);
