@@ -1,19 +1,21 @@
 // The grid table and the table editor on a headless 32-bit screen: grid
 // lines by pixels, the editor's refusal without a table, its commands on
 // the operation database (checked through the database), the selected row
-// drawn in its colours.
+// drawn in its colours, label columns chosen from a list.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "runtime/panelcore.h"
 #include "runtime/registers.h"
+#include "runtime/services/symbols.h"
 #include "runtime/sqlite_util.h"
 #include "runtime/widget_notify.h"
 #include "tests/widgets/widget_harness.h"
 #include "widgets/tables/tables.h"
 #include "windowing/controls/sdl_controls.h"
 #include "windowing/controls/sdl_edit.h"
+#include "windowing/controls/sdl_listbox.h"
 #include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/sdl_msgqueue.h"
 
@@ -182,4 +184,57 @@ TEST_F(Tables, editor_inserts_a_record_from_its_input_registers) {
   Send(w, TABLE_CMD_INSERT);
   EXPECT_EQ(Count("select count(*) from ops where id = 42 and name = 'o''k';"), 1);
   EXPECT_EQ(Get(w).rows, 1);
+}
+
+TEST_F(Tables, editor_label_column_chooses_from_its_label_group) {
+  root_.WriteFile(LABEL_DEF_FILE,
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?><labeldef><label><grp id=\"3\" num=\"3\">"
+                  "<status001 value=\"10\" text=\"idle\"/><status002 value=\"20\" text=\"run\"/>"
+                  "<status003 value=\"30\" text=\"stop\"/></grp></label></labeldef>");
+  ASSERT_EQ(0, InitGroupTagString());
+  panel::SqliteExec(getOperatelSqliteDB(),
+                    "drop table if exists ops; create table ops (id integer, state integer);"
+                    "insert into ops values (1, 30); insert into ops values (2, 20);");
+  WidgetDef d;
+  d.params = {ParamDef{"dbname", "ops"},         ParamDef{"dbsort", "order by id"}, ParamDef{"column", "2"},
+              ParamDef{"rheight", "20"},         ParamDef{"cwidth", "60,80"},       ParamDef{"fileds", "id,state"},
+              ParamDef{"filedtypes", "4,30D"},   ParamDef{"istyle", "10,200"}};  // state: type 13, group 3
+  HSDLWND w = Make(HMI_TABLEEDITOR_CLASS, d, 10, 10, 160, 150);
+  ASSERT_NE(w, 0u);
+  Press(10 + 100, 10 + 20 + 10);  // data row 1 (id 2, state 20)
+  Release(10 + 100, 10 + 20 + 10);
+  RunUntilIdle();
+  EXPECT_EQ(SDL_GetWindowByCtrlID(w, TABLEEDITOR_EDIT_ID), 0u) << "no edit box for a label column";
+  HSDLWND list = SDL_GetFocus();  // the list pops up over the page, focused
+  ASSERT_NE(list, 0u);
+  ASSERT_EQ(TABLEEDITOR_LIST_ID, SDL_GetDlgCtrlID(list));
+  ASSERT_EQ(3, SDL_SendMessage(list, SDL_LB_GETCOUNT, 0, 0));
+  const char *const labels[] = {"idle", "run", "stop"};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_STREQ(labels[i],
+                 reinterpret_cast<const char *>(SDL_SendMessage(list, SDL_LB_GETTEXT, static_cast<SDL_WPARAM>(i), 0)));
+  EXPECT_EQ(1, SDL_SendMessage(list, SDL_LB_GETCURSEL, 0, 0)) << "the cell's label preselected";
+  // Tap the third item ("stop") where the list shows it.
+  SDL_Rect item{};
+  ASSERT_EQ(0, SDL_SendMessage(list, SDL_LB_GETITEMRECT, 2, reinterpret_cast<SDL_LPARAM>(&item)));
+  int x = item.x + item.w / 2, y = item.y + item.h / 2;
+  SDL_WindowToScreen(list, &x, &y);
+  Press(x, y);
+  Release(x, y);
+  RunUntilIdle();
+  EXPECT_NE(list, SDL_GetFocus()) << "the list closes";
+  EXPECT_EQ(Count("select state from ops where id = 2;"), 30);
+  EXPECT_EQ(Count("select state from ops where id = 1;"), 30) << "other rows untouched";
+  // A cell whose value has no label opens the list with nothing selected.
+  panel::SqliteExec(getOperatelSqliteDB(), "update ops set state = 99 where id = 1;");
+  Press(10 + 100, 10 + 10);
+  Release(10 + 100, 10 + 10);
+  RunUntilIdle();
+  list = SDL_GetFocus();
+  ASSERT_NE(list, 0u);
+  ASSERT_EQ(TABLEEDITOR_LIST_ID, SDL_GetDlgCtrlID(list));
+  EXPECT_LT(SDL_SendMessage(list, SDL_LB_GETCURSEL, 0, 0), 0);
+  SDL_DestoryWindow(w);
+  RunUntilIdle();
+  CloseGroupTagString();
 }

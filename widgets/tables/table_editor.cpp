@@ -1,13 +1,15 @@
 // Database table editor ("customtable"): the rows of an operation-database
 // table, a header row when "flags" bit 0 is set, the selected row in its own
-// colours, cell editing through an edit box, and commands from its register
+// colours, cell editing through an edit box (or, for a column of label
+// choices, a list of the labels), and commands from its register
 // (or key-up): insert from the input registers, delete the selected row,
 // page up/down, scroll left/right, fill the selected row from the input
 // registers.
 //
-// Owns its TableModel (all SQL) and the edit box while one is open. The
+// Owns its TableModel (all SQL) and the edit box or list while one is open. The
 // offsets are in pixels and always whole rows vertically.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <set>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "runtime/panelcore.h"
+#include "runtime/services/symbols.h"
 #include "runtime/widget_notify.h"
 #include "widgets/gauges/gauge_paint.h"
 #include "widgets/tables/table_model.h"
@@ -22,8 +25,10 @@
 #include "widgets/widget_framework.h"
 #include "widgets/widget_params.h"
 #include "windowing/controls/sdl_edit.h"
+#include "windowing/controls/sdl_listbox.h"
 #include "windowing/controls/sdl_scrollbar.h"
 #include "windowing/sdl_msgqueue.h"
+#include "windowing/sdl_screen.h"
 
 namespace {
 
@@ -34,6 +39,12 @@ using panel::tables::TableRow;
 constexpr int kFieldSlot = 36, kFormatSlot = 48;
 constexpr int kBar = 16;  // scroll bar thickness
 constexpr int kVBarId = 0xFF03, kHBarId = 0xFF02;
+constexpr int kChoiceType = 13;  // field type of a column chosen from a label group
+constexpr DWORD kListStyle = 0x14588001;
+constexpr int kListRows = 5;  // most labels the pop-up list shows at once
+// Posted to the editor itself when a list item was chosen: the list is
+// closed only after its own notification has returned.
+constexpr int kListChosen = 0x700;
 
 struct EditorRecord {
   std::unique_ptr<TableModel> model;
@@ -49,6 +60,8 @@ struct EditorRecord {
   int selected = -1;  // data row, -1 none
   int selectedCol = -1;
   HSDLWND edit = 0;
+  HSDLWND list = 0;
+  std::vector<int> listValues;  // label value per list item
   HSDLWND vbar = 0, hbar = 0;  // scroll bars, shown while the content overflows
   TableRow editRow;   // the row being edited, as loaded
 };
@@ -146,7 +159,10 @@ void SyncBars(HSDLWND hwnd, EditorRecord *r) {
 
 void CloseEdit(EditorRecord *r) {
   if (r->edit) SDL_DestoryWindow(r->edit);
+  if (r->list) SDL_DestoryWindow(r->list);
   r->edit = 0;
+  r->list = 0;
+  r->listValues.clear();
 }
 
 void *Create(HSDLWND hwnd, HtmlElement *element) {
@@ -290,6 +306,42 @@ void Command(HSDLWND hwnd, EditorRecord *r, int cmd) {
   SDL_InvalidateRect(hwnd, nullptr, 1);
 }
 
+// The pop-up list for a label-group cell, a top-level window in screen
+// coordinates: under the cell when the labels fit below it on the screen,
+// else above it; at least the cell's width and never off the screen.
+SDL_Rect ListPopRect(HSDLWND hwnd, const EditorRecord *r, const SDL_Rect &cell, int items) {
+  int screenW = 0, screenH = 0;
+  SDL_GetScreenInfo(&screenW, &screenH, nullptr);
+  int x = cell.x, top = cell.y;
+  SDL_WindowToScreen(hwnd, &x, &top);
+  const int h = std::min(items, kListRows) * r->rowHeight + 4;  // + the thin frame
+  const int w = std::max(1, std::min(std::max(static_cast<int>(cell.w), 80), screenW));
+  int y = top + cell.h;
+  if (y + h > screenH && top - h >= 0) y = top - h;
+  x = std::max(0, std::min(x, screenW - w));
+  return SDL_Rect{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+}
+
+void OpenList(HSDLWND hwnd, EditorRecord *r, const SDL_Rect &cell, int group, int current) {
+  const int n = GetGroupTagStringNum(group);
+  if (n <= 0) return;  // no labels to choose from
+  const SDL_Rect rc = ListPopRect(hwnd, r, cell, n);
+  r->list = SDL_CreateControl("listbox", "", kListStyle, 0, hwnd, TABLEEDITOR_LIST_ID, &rc, nullptr);
+  if (!r->list) return;
+  SDL_SendMessage(r->list, SDL_LB_SETITEMHEIGHT, 0, r->rowHeight);
+  int preselect = -1;
+  for (int i = 0; i < n; ++i) {
+    int value = 0;
+    const char *label = GetTagStringByIndex(group, i, &value);
+    if (!label) continue;
+    if (SDL_SendMessage(r->list, SDL_LB_ADDSTRING, 0, reinterpret_cast<SDL_LPARAM>(label)) < 0) continue;
+    if (value == current && preselect < 0) preselect = static_cast<int>(r->listValues.size());
+    r->listValues.push_back(value);
+  }
+  if (preselect >= 0) SDL_SendMessage(r->list, SDL_LB_SETCURSEL, static_cast<SDL_WPARAM>(preselect), 0);
+  SDL_SetFocus(r->list);
+}
+
 // pos: (x << 16) | y in screen pixels.
 void Touch(HSDLWND hwnd, EditorRecord *r, SDL_LPARAM pos) {
   int x = static_cast<int>((pos >> 16) & 0xFFFF), y = static_cast<int>(pos & 0xFFFF);
@@ -316,6 +368,11 @@ void Touch(HSDLWND hwnd, EditorRecord *r, SDL_LPARAM pos) {
   SDL_Rect rc{static_cast<Sint16>(left), static_cast<Sint16>(HeaderH(r) + row * r->rowHeight - r->vOffset),
               static_cast<Uint16>(r->widths[static_cast<size_t>(col)]), static_cast<Uint16>(r->rowHeight)};
   const std::string &text = r->editRow.cells.size() > static_cast<size_t>(col) ? r->editRow.cells[static_cast<size_t>(col)] : "";
+  const ColumnDef &def = r->model->columns()[static_cast<size_t>(col)];
+  if (def.type() == kChoiceType) {
+    OpenList(hwnd, r, rc, def.labelGroup(), atoi(text.c_str()));
+    return;
+  }
   r->edit = SDL_CreateControl("ebedit", text.c_str(), SDL_WS_VISIBLE, 0, hwnd, TABLEEDITOR_EDIT_ID, &rc, nullptr);
   if (r->edit) SDL_SetFocus(r->edit);
 }
@@ -329,6 +386,17 @@ void EditDone(HSDLWND hwnd, EditorRecord *r) {
   SDL_InvalidateRect(hwnd, nullptr, 1);
 }
 
+// A list item was chosen: its label's value is stored like an edited text.
+void ListDone(HSDLWND hwnd, EditorRecord *r) {
+  if (!r->list) return;
+  const int i = static_cast<int>(SDL_SendMessage(r->list, SDL_LB_GETCURSEL, 0, 0));
+  const bool chosen = i >= 0 && static_cast<size_t>(i) < r->listValues.size();
+  const std::string value = chosen ? std::to_string(r->listValues[static_cast<size_t>(i)]) : "";
+  CloseEdit(r);
+  if (chosen && r->selectedCol >= 0) r->model->UpdateCell(r->editRow, r->selectedCol, value);
+  SDL_InvalidateRect(hwnd, nullptr, 1);
+}
+
 SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp, void *record) {
   auto *r = static_cast<EditorRecord *>(record);
   switch (msgid) {
@@ -337,6 +405,9 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp, void 
     case SDL_MSG_NOTIFY: {
       const int id = static_cast<int>((wp >> 16) & 0xFFFF), code = static_cast<int>(wp & 0xFFFF);
       if (id == TABLEEDITOR_EDIT_ID && code == SDL_EN_ENTER) EditDone(hwnd, r);
+      if (id == TABLEEDITOR_LIST_ID && (code == SDL_LBN_CLICKED || code == SDL_LBN_ENTER))
+        SDL_PostMessage(hwnd, SDL_MSG_NOTIFY, (static_cast<SDL_WPARAM>(TABLEEDITOR_LIST_ID) << 16) | kListChosen, 0);
+      if (id == TABLEEDITOR_LIST_ID && code == kListChosen) ListDone(hwnd, r);
       if ((id == kVBarId || id == kHBarId) && code == SDL_SBN_CHANGED && lp) {
         const auto *info = reinterpret_cast<const ScrollBarInfo *>(lp);
         if (id == kVBarId) r->vOffset = std::max(0, info->pos - info->pos % r->rowHeight);

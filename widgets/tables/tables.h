@@ -11,6 +11,7 @@
 
 /* Child windows of the editor. */
 #define TABLEEDITOR_EDIT_ID 2000
+#define TABLEEDITOR_LIST_ID 2010
 #define TABLEEDITOR_MAX_COLUMNS 64
 
 /* Commands written to the editor's register (or sent as key-up). */
