@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "bench/alarms/bench_project.h"
 #include "runtime/export/export_api.h"
+#include "runtime/platform/seams.h"
 #include "runtime/registers.h"
 #include "runtime/services/alarms.h"
 #include "runtime/sqlite_util.h"
@@ -102,15 +104,16 @@ void Eval(benchmark::State &state, const std::string &code, const char *want) {
 
 void BM_Sqlite3ToolCsv10000(benchmark::State &state) {
   Setup();
-  const std::string sql = Root().At("/q.sql");
-  Root().Write("/q.sql",
-               "select alarmid, date(ourrtime, 'unixepoch'), time(ourrtime, 'unixepoch'), time(conftime, "
-               "'unixepoch'), time(resettime, 'unixepoch'), 'Alarm text', 0, 0 from alarmdata order by ourrtime "
-               "desc limit 10000;");
-  const std::string cmd = "/usr/bin/sqlite3 -csv '" + Root().At(OPERATION_DB_FILE) + "' < '" + sql + "' > '" +
-                          Root().At("/media/usb/tool.csv") + "'";
+  const char *sql =
+      "select alarmid, date(ourrtime, 'unixepoch'), time(ourrtime, 'unixepoch'), time(conftime, "
+      "'unixepoch'), time(resettime, 'unixepoch'), 'Alarm text', 0, 0 from alarmdata order by ourrtime "
+      "desc limit 10000;";
+  // The tool writes its own file (".output"); no shell, no redirection.
+  const std::string output = ".output " + Root().At("/media/usb/tool.csv");
+  const std::string db = Root().At(OPERATION_DB_FILE);
+  const char *argv[] = {"/usr/bin/sqlite3", "-csv", "-cmd", output.c_str(), db.c_str(), sql, nullptr};
   for (auto _ : state)
-    if (system(cmd.c_str()) != 0) state.SkipWithError("sqlite3 failed");
+    if (PanelRunArgv(argv, nullptr, 0) != 0) state.SkipWithError("sqlite3 failed");
 }
 
 void BM_HmicsvAlarms10000(benchmark::State &state) {
@@ -216,8 +219,10 @@ int main(int argc, char **argv) {
   if (g_ctx) duk_destroy_heap(g_ctx);
   if (const char *keep = getenv("PANEL_BENCH_KEEP_PDF")) {
     // For a look at the report: copied out before the root goes.
-    std::string cmd = "cp '" + Root().At("/mnt/SDCARD/a.pdf") + "' '" + keep + "'";
-    if (system(cmd.c_str()) != 0) fprintf(stderr, "cannot keep the report\n");
+    std::error_code ec;
+    std::filesystem::copy_file(Root().At("/mnt/SDCARD/a.pdf"), keep,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) fprintf(stderr, "cannot keep the report: %s\n", ec.message().c_str());
   }
   PanelSetWorkObserver(nullptr, nullptr);
   Root().Stop();
