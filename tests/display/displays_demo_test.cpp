@@ -16,46 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_program.h"
+#include "tests/support/demo_run.h"
 #include "widgets/interactive/interactive.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string BuildDir() { return getenv("PANEL_BUILD_DIR") ? getenv("PANEL_BUILD_DIR") : "."; }
 std::string SourceDir() { return getenv("PANEL_SOURCE_DIR") ? getenv("PANEL_SOURCE_DIR") : "."; }
 
-// The media player box talks to a player block of its own, removed afterwards.
+// The media player box talks to a player block of its own (of this process),
+// removed afterwards.
 key_t PlayerKey() { return static_cast<key_t>(0x5B000000u | (static_cast<unsigned>(getpid()) & 0xFFFFFFu)); }
 
-int RunPanelsim(const std::vector<std::string> &args, const std::string &log) {
-  const key_t playerKey = PlayerKey();  // of this process, not the child
-  const pid_t pid = fork();
-  if (pid == 0) {
-    FILE *f = fopen(log.c_str(), "w");
-    if (f) {
-      dup2(fileno(f), 1);
-      dup2(fileno(f), 2);
-    }
-    std::vector<std::string> all{BuildDir() + "/bin/panelsim"};
-    all.insert(all.end(), args.begin(), args.end());
-    all = paneltest::ChildArgv(all);
-    std::vector<char *> argv;
-    for (auto &a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    unsetenv("DISPLAY");
-    setenv("PANEL_SCREEN", "800x480x16", 1);
-    char key[16];
-    snprintf(key, sizeof key, "%X", static_cast<unsigned>(playerKey));
-    setenv("PANEL_MEDIA_SHM_KEY", key, 1);
-    execv(all[0].c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 class DisplaysDemo : public ::testing::Test {
  protected:
@@ -63,9 +36,11 @@ class DisplaysDemo : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("displays_demo." + std::to_string(getpid()));
     fs::create_directories(dir_);
     const std::string png = (dir_ / "shot.png").string();
-    status_ = RunPanelsim({"--headless", "--modbus-port", "0", "--run-for", "3000", "--screenshot", png,
-                           SourceDir() + "/examples/displays"},
-                          (dir_ / "log.txt").string());
+    char key[16];
+    snprintf(key, sizeof key, "%X", static_cast<unsigned>(PlayerKey()));
+    status_ = paneltest::RunPanelsim({"--headless", "--modbus-port", "0", "--run-for", "3000", "--screenshot", png,
+                                      SourceDir() + "/examples/displays"},
+                                     (dir_ / "log.txt").string(), {{"PANEL_MEDIA_SHM_KEY", key}});
     shot_ = IMG_Load(png.c_str());
     const int id = shmget(PlayerKey(), 0, 0);
     if (id >= 0) shmctl(id, IPC_RMID, nullptr);
@@ -75,25 +50,9 @@ class DisplaysDemo : public ::testing::Test {
     shot_ = nullptr;
     fs::remove_all(dir_);
   }
-  static uint32_t Pixel(int x, int y) {
-    Uint32 v = 0;
-    const Uint8 *p = static_cast<const Uint8 *>(shot_->pixels) + y * shot_->pitch + x * shot_->format->BytesPerPixel;
-    memcpy(&v, p, shot_->format->BytesPerPixel);
-    Uint8 r, g, b;
-    SDL_GetRGB(v, shot_->format, &r, &g, &b);
-    return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
-  }
-  static bool Near(uint32_t a, uint32_t b) {
-    for (int s : {16, 8, 0})
-      if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 8) return false;
-    return true;
-  }
-  static int Count(int x0, int y0, int w, int h, uint32_t rgb) {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x) n += Near(Pixel(x, y), rgb) ? 1 : 0;
-    return n;
-  }
+  static uint32_t Pixel(int x, int y) { return paneltest::ShotPixel(shot_, x, y); }
+  static bool Near(uint32_t a, uint32_t b) { return paneltest::NearRgb(a, b); }
+  static int Count(int x0, int y0, int w, int h, uint32_t rgb) { return paneltest::CountNear(shot_, x0, y0, w, h, rgb); }
   // The area as a BMP read by zbarimg; its text.
   static std::string Decode(int x, int y, int w, int h) {
     SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0xFF00, 0xFF, 0);

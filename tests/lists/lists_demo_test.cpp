@@ -14,39 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_program.h"
+#include "tests/support/demo_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string BuildDir() { return getenv("PANEL_BUILD_DIR") ? getenv("PANEL_BUILD_DIR") : "."; }
 std::string SourceDir() { return getenv("PANEL_SOURCE_DIR") ? getenv("PANEL_SOURCE_DIR") : "."; }
 
-// Runs panelsim to the end; its exit status.
-int RunPanelsim(const std::vector<std::string> &args, const std::string &log) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    FILE *f = fopen(log.c_str(), "w");
-    if (f) {
-      dup2(fileno(f), 1);
-      dup2(fileno(f), 2);
-    }
-    std::vector<std::string> all{BuildDir() + "/bin/panelsim"};
-    all.insert(all.end(), args.begin(), args.end());
-    all = paneltest::ChildArgv(all);
-    std::vector<char *> argv;
-    for (auto &a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    unsetenv("DISPLAY");
-    setenv("PANEL_SCREEN", "800x480x16", 1);
-    execv(all[0].c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 class ListsDemo : public ::testing::Test {
  protected:
@@ -54,7 +29,7 @@ class ListsDemo : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("lists_demo." + std::to_string(getpid()));
     fs::create_directories(dir_);
     const std::string png = (dir_ / "shot.png").string();
-    status_ = RunPanelsim({"--headless", "--modbus-port", "0", "--run-for", "3000", "--session",
+    status_ = paneltest::RunPanelsim({"--headless", "--modbus-port", "0", "--run-for", "3000", "--session",
                            SourceDir() + "/examples/lists/lists.session", "--screenshot", png,
                            SourceDir() + "/examples/lists"},
                           (dir_ / "log.txt").string());
@@ -65,26 +40,9 @@ class ListsDemo : public ::testing::Test {
     shot_ = nullptr;
     fs::remove_all(dir_);
   }
-  static uint32_t Pixel(int x, int y) {
-    Uint32 v = 0;
-    const Uint8 *p = static_cast<const Uint8 *>(shot_->pixels) + y * shot_->pitch + x * shot_->format->BytesPerPixel;
-    memcpy(&v, p, shot_->format->BytesPerPixel);
-    Uint8 r, g, b;
-    SDL_GetRGB(v, shot_->format, &r, &g, &b);
-    return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
-  }
-  // Same colour within the 16-bit screen's steps.
-  static bool Near(uint32_t a, uint32_t b) {
-    for (int s : {16, 8, 0})
-      if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 8) return false;
-    return true;
-  }
-  static int Count(int x0, int y0, int w, int h, uint32_t rgb) {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x) n += Near(Pixel(x, y), rgb) ? 1 : 0;
-    return n;
-  }
+  static uint32_t Pixel(int x, int y) { return paneltest::ShotPixel(shot_, x, y); }
+  static bool Near(uint32_t a, uint32_t b) { return paneltest::NearRgb(a, b); }
+  static int Count(int x0, int y0, int w, int h, uint32_t rgb) { return paneltest::CountNear(shot_, x0, y0, w, h, rgb); }
   static fs::path dir_;
   static int status_;
   static SDL_Surface *shot_;
