@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "runtime/panelcore.h"
 #include "runtime/platform/seams.h"
 #include "runtime/registers.h"
@@ -259,33 +260,12 @@ BENCHMARK(BM_MeterDialRemade);
 BENCHMARK(BM_Polyline50Direct);
 BENCHMARK(BM_Trend50Redraw);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ratio = [this](const char *a, const char *b, const char *goal) {
-      if (times_.count(a) && times_.count(b))
-        printf("ratio %-20s / %-20s = %6.2f   (goal %s)\n", a, b, times_[a] / times_[b], goal);
-    };
-    ratio("BM_MeterCachedDial", "BM_MeterDrawnDial", "<= 0.50");
-    ratio("BM_MeterDialRemade", "BM_MeterDrawnDial", "reference");
-    ratio("BM_Trend50Redraw", "BM_Polyline50Direct", "<= 3.00");
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return benchratio::Main(argc, argv, [](benchratio::Reporter &r) {
+    r.Ratio("BM_MeterCachedDial", "BM_MeterDrawnDial", 0.5);
+    r.Ratio("BM_MeterDialRemade", "BM_MeterDrawnDial");  // for scale
+    r.Ratio("BM_Trend50Redraw", "BM_Polyline50Direct", 3);
+  });
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "runtime/panelcore.h"
 #include "runtime/platform/seams.h"
 #include "runtime/registers.h"
@@ -211,32 +212,11 @@ BENCHMARK(BM_ListPaint20Rows);
 BENCHMARK(BM_Paint200Still)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragScroll1000)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ratio = [this](const char *a, const char *b, const char *goal) {
-      if (times_.count(a) && times_.count(b))
-        printf("ratio %-20s / %-20s = %6.2f   (goal %s)\n", a, b, times_[a] / times_[b], goal);
-    };
-    ratio("BM_ListPaint20Rows", "BM_Cells20Direct", "<= 1.50");
-    ratio("BM_DragScroll1000", "BM_Paint200Still", "<= 1.30");
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return benchratio::Main(argc, argv, [](benchratio::Reporter &r) {
+    r.Ratio("BM_ListPaint20Rows", "BM_Cells20Direct", 1.5);
+    r.Ratio("BM_DragScroll1000", "BM_Paint200Still", 1.3);
+  });
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/alarms/bench_project.h"
 #include "runtime/registers.h"
 #include "runtime/services/recipes.h"
@@ -72,31 +73,11 @@ BENCHMARK(BM_WriteHeader)->UseRealTime();
 BENCHMARK(BM_SelectRecord)->UseRealTime();
 BENCHMARK(BM_RewriteWholeFile)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ratio = [this](const char *a, const char *b, const char *goal) {
-      printf("ratio %-22s / %-16s = %7.2f   goal %s\n", a, b, times_[a] / times_[b], goal);
-    };
-    ratio("BM_SelectRecord/real_time", "BM_WriteHeader/real_time", "<= 3");
-    ratio("BM_RewriteWholeFile/real_time", "BM_WriteHeader/real_time", "(for scale: what a selection must not cost)");
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return benchratio::Main(argc, argv, [](benchratio::Reporter &r) {
+    r.Ratio("BM_SelectRecord/real_time", "BM_WriteHeader/real_time", 3);
+    r.Ratio("BM_RewriteWholeFile/real_time", "BM_WriteHeader/real_time");  // for scale
+  });
 }
