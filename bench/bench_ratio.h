@@ -24,6 +24,10 @@ class Reporter : public benchmark::ConsoleReporter {
   // registered, with arguments: "BM_AlarmLoopCheck/1000"); goal = the
   // highest ratio that passes (0: no goal).
   void Ratio(const std::string &a, const std::string &b, double goal = 0) { ratios_.push_back({a, b, "", goal}); }
+  // The same with CPU time (for work measured on a busy machine's one thread).
+  void CpuRatio(const std::string &a, const std::string &b, double goal = 0) {
+    ratios_.push_back({a, b, "", goal, 0, true});
+  }
   // Real time of run `a` against a fixed budget in milliseconds.
   void Budget(const std::string &a, double ms, double goal = 1.0) { ratios_.push_back({a, "", "", goal, ms}); }
   // Counter `counter` of run `a` (the benchmark computed the ratio itself).
@@ -57,6 +61,7 @@ class Reporter : public benchmark::ConsoleReporter {
  private:
   struct Sample {
     double ns = 0;                          // summed real time per iteration, ns
+    double cpuNs = 0;                       // summed CPU time per iteration, ns
     std::map<std::string, double> counter;  // summed counters
     int n = 0;
   };
@@ -64,6 +69,7 @@ class Reporter : public benchmark::ConsoleReporter {
     std::string a, b, counter;
     double goal = 0;
     double budgetMs = 0;
+    bool cpu = false;  // CPU time instead of real time
   };
 
   static double Scale(benchmark::TimeUnit u) {
@@ -76,11 +82,12 @@ class Reporter : public benchmark::ConsoleReporter {
   }
   static void Add(Sample *s, const Run &r) {
     s->ns += r.GetAdjustedRealTime() * Scale(r.time_unit);
+    s->cpuNs += r.GetAdjustedCPUTime() * Scale(r.time_unit);
     for (const auto &c : r.counters) s->counter[c.first] += c.second.value;
     ++s->n;
   }
   // The mean aggregate if there is one, else the mean of the repetitions.
-  bool Value(const std::string &name, const std::string &counter, double *out) const {
+  bool Value(const std::string &name, const std::string &counter, double *out, bool cpu = false) const {
     auto m = means_.find(name);
     const Sample *s = m != means_.end() ? &m->second : nullptr;
     if (!s) {
@@ -90,7 +97,7 @@ class Reporter : public benchmark::ConsoleReporter {
     }
     if (s->n == 0) return false;
     if (counter.empty()) {
-      *out = s->ns / s->n;
+      *out = (cpu ? s->cpuNs : s->ns) / s->n;
     } else {
       auto c = s->counter.find(counter);
       if (c == s->counter.end()) return false;
@@ -112,9 +119,9 @@ class Reporter : public benchmark::ConsoleReporter {
       ok = Value(f.a, "", &value);
       value /= f.budgetMs * 1e6;
     } else {
-      label = f.a + " / " + f.b;
+      label = f.a + " / " + f.b + (f.cpu ? " (CPU)" : "");
       double a = 0, b = 0;
-      ok = Value(f.a, "", &a) && Value(f.b, "", &b) && b > 0;
+      ok = Value(f.a, "", &a, f.cpu) && Value(f.b, "", &b, f.cpu) && b > 0;
       if (ok) value = a / b;
     }
     char goal[32] = "";

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "bench/bench_ratio.h"
 #include "runtime/platform/seams.h"
 #include "windowing/controls/sdl_controls.h"
 #include "windowing/controls/sdl_edit.h"
@@ -108,28 +109,6 @@ BENCHMARK(TypeKey_TextEdit);
 BENCHMARK(RelayoutParagraph_Baseline);
 BENCHMARK(FullRelayout_SetText);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        cpu_[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    auto t = cpu_.find("TypeKey_TextEdit"), b = cpu_.find("RelayoutParagraph_Baseline");
-    if (t == cpu_.end() || b == cpu_.end() || b->second <= 0) return;
-    std::printf("\nTyping into 64 KB per key / re-laying out the changed paragraph (CPU time, goal <= 3.0): %.2f\n",
-                t->second / b->second);
-    auto f = cpu_.find("FullRelayout_SetText");
-    if (f != cpu_.end() && t->second > 0)
-      std::printf("Full layout of the 64 KB text / typing per key (for scale): %.1f\n", f->second / t->second);
-  }
-
- private:
-  std::map<std::string, double> cpu_;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -138,9 +117,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "cannot start the window system with fonts %s, %s\n", kMain, kAscii);
     return 1;
   }
-  RatioReporter reporter;
+  benchratio::Reporter reporter;
+  reporter.CpuRatio("TypeKey_TextEdit", "RelayoutParagraph_Baseline", 3);
+  reporter.CpuRatio("FullRelayout_SetText", "TypeKey_TextEdit"); // for scale
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
   benchmark::Shutdown();
   return 0;
 }

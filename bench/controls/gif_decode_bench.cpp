@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "bench/bench_ratio.h"
 #include "tests/controls/gif_oracle.h"
 #include "windowing/controls/sdl_gif.h"
 #include "windowing/sdl_screen.h"
@@ -60,25 +61,6 @@ void Decode_Giflib_Baseline(benchmark::State &state) {
 BENCHMARK(Decode_FrameList)->Unit(benchmark::kMillisecond);
 BENCHMARK(Decode_Giflib_Baseline)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        cpu_[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    auto m = cpu_.find("Decode_FrameList"), b = cpu_.find("Decode_Giflib_Baseline");
-    if (m == cpu_.end() || b == cpu_.end() || b->second <= 0) return;
-    std::printf("\n30-frame 800x480 GIF, frame list / giflib DGifSlurp (CPU time, goal <= 1.5): %.2f\n",
-                m->second / b->second);
-  }
-
- private:
-  std::map<std::string, double> cpu_;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -89,9 +71,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "cannot start the window system\n");
     return 1;
   }
-  RatioReporter reporter;
+  benchratio::Reporter reporter;
+  reporter.CpuRatio("Decode_FrameList", "Decode_Giflib_Baseline", 1.5);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
   benchmark::Shutdown();
   SDL_UnInitDC();
   return 0;

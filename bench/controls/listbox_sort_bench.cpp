@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "runtime/platform/seams.h"
 #include "windowing/controls/sdl_controls.h"
 #include "windowing/controls/sdl_listbox.h"
@@ -96,24 +97,6 @@ void AddSorted_Vector_Baseline(benchmark::State &state) {
 BENCHMARK(AddSorted_Listbox)->Unit(benchmark::kMillisecond);
 BENCHMARK(AddSorted_Vector_Baseline)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        cpu_[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    auto l = cpu_.find("AddSorted_Listbox"), b = cpu_.find("AddSorted_Vector_Baseline");
-    if (l == cpu_.end() || b == cpu_.end() || b->second <= 0) return;
-    std::printf("\n10,000 sorted adds, list box / sorted vector (CPU time, goal <= 10): %.2f\n", l->second / b->second);
-  }
-
- private:
-  std::map<std::string, double> cpu_;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -122,9 +105,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "cannot start the window system with fonts %s, %s\n", kMain, kAscii);
     return 1;
   }
-  RatioReporter reporter;
+  benchratio::Reporter reporter;
+  reporter.CpuRatio("AddSorted_Listbox", "AddSorted_Vector_Baseline", 10);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
   benchmark::Shutdown();
   return 0;
 }

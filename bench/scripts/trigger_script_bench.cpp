@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "bench/bench_ratio.h"
 #include "bench/alarms/bench_project.h"
 #include "runtime/registers.h"
 #include "runtime/services/script_engine.h"
@@ -44,27 +45,12 @@ void BM_SnippetCompiledOnce(benchmark::State &state) {
 BENCHMARK(BM_SnippetCompiledEveryTime);
 BENCHMARK(BM_SnippetCompiledOnce);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &r : runs) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    printf("ratio %s / %s = %5.2f   goal <= 0.5\n", "BM_SnippetCompiledOnce", "BM_SnippetCompiledEveryTime",
-           times_["BM_SnippetCompiledOnce"] / times_["BM_SnippetCompiledEveryTime"]);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchratio::Reporter reporter;
+  reporter.CpuRatio("BM_SnippetCompiledOnce", "BM_SnippetCompiledEveryTime", 0.5);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   HMIScriptUninit();
   benchmark::Shutdown();
