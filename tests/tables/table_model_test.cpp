@@ -111,6 +111,27 @@ TEST_F(TableModelTest, without_a_key_column_nothing_is_changed_or_deleted) {
   EXPECT_EQ(Dump("select count(*) from \"op\"\"s table\";"), "4\n");
 }
 
+TEST_F(TableModelTest, register_cells_are_written_without_a_key_column) {
+  ASSERT_EQ(InitLocalModbus(), 0);
+  ASSERT_EQ(panel::SqliteExec(db_.get(), "create table regs (name text, addr integer);"
+                                         "insert into regs values ('a', 0), ('b', 0);"),
+            0);
+  ColumnDef name, value;
+  name.field = "name";
+  name.fieldType = 7;
+  value.field = "addr";
+  value.fieldType = 0x80000004u;  // the field holds a register address; 0: caddr + row
+  value.style = 0x200;
+  value.caddr = HmiMakeAddress(0, LOCAL_4X_U16, 120);
+  TableModel m(db_.get(), "regs", "", "order by name", {name, value});
+  ASSERT_EQ(m.keyColumn(), -1);
+  EXPECT_TRUE(m.UpdateCell(Row(m, 1), 1, "77"));
+  EXPECT_EQ(GetRegisterIntValue(HmiMakeAddress(0, LOCAL_4X_U16, 121), -1), 77u);
+  EXPECT_EQ(Row(m, 1).cells[1], "77");
+  EXPECT_FALSE(m.UpdateCell(Row(m, 0), 0, "z")) << "a database field still needs a key";
+  DestoryLocalModbus();
+}
+
 TEST_F(TableModelTest, deletion_counts_and_an_empty_table) {
   TableModel m = Model();
   EXPECT_TRUE(m.DeleteRow(Row(m, 1)));

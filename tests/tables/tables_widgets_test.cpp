@@ -1,7 +1,8 @@
 // The grid table and the table editor on a headless 32-bit screen: grid
 // lines by pixels, the editor's refusal without a table, its commands on
 // the operation database (checked through the database), the selected row
-// drawn in its colours, label columns chosen from a list.
+// drawn in its colours, label columns chosen from a list, other cells typed
+// on the soft keypad.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "runtime/sqlite_util.h"
 #include "runtime/widget_notify.h"
 #include "tests/widgets/widget_harness.h"
+#include "widgets/input/soft_keypad.h"
 #include "widgets/tables/tables.h"
 #include "windowing/controls/sdl_controls.h"
 #include "windowing/controls/sdl_edit.h"
@@ -27,10 +29,28 @@ namespace {
 
 const HmiAddress kCommand = HmiMakeAddress(0, LOCAL_4X_U16, 400);
 
+// Two small keypads: letters (a, b, Enter) and digits (4, 2, Enter).
+const char *kKeyboardXml = R"(<?xml version="1.0"?>
+<keyboards>
+ <kbabc num="3" width="90" height="30">
+  <key1 x="0" y="0" width="30" height="30" code="97"/>
+  <key2 x="30" y="0" width="30" height="30" code="98"/>
+  <key3 x="60" y="0" width="30" height="30" code="13"/>
+ </kbabc>
+ <kbnum num="3" width="100" height="30">
+  <key1 x="0" y="0" width="30" height="30" code="52"/>
+  <key2 x="30" y="0" width="30" height="30" code="50"/>
+  <key3 x="60" y="0" width="30" height="30" code="13"/>
+ </kbnum>
+</keyboards>)";
+
 class Tables : public WidgetHarness {
  protected:
   void SetUp() override {
-    Start();
+    HarnessProject p;
+    p.extraIndex = "<keyboard path=\"keyboard.xml\"/>";
+    Start(p);
+    root_.WriteFile("/var/setting/hmi/keyboard.xml", kKeyboardXml);
     controls_ = InitEbControl() == 1;  // the edit box class, as the host registers it
   }
   void TearDown() override {
@@ -166,6 +186,75 @@ TEST_F(Tables, editor_stores_an_edited_cell_by_its_key) {
   EXPECT_EQ(SDL_GetWindowByCtrlID(w, TABLEEDITOR_EDIT_ID), 0u) << "the edit box closes";
   EXPECT_EQ(Count("select count(*) from ops where id = 3 and name = 'x''); drop table ops; --';"), 1);
   EXPECT_EQ(Count("select count(*) from ops;"), 3);
+}
+
+TEST_F(Tables, editor_cells_are_typed_on_the_soft_keypad) {
+  HSDLWND w = Editor(3);
+  auto tap = [&](int x, int y) {
+    Press(x, y);
+    RunUntilIdle();
+    Release(x, y);
+    RunUntilIdle();
+  };
+  // Taps key k (from 0, left to right) of the open keypad.
+  auto key = [&](int k) {
+    SDL_RECT pad{};
+    ASSERT_EQ(0, GetWindowScreenRect(HMIGetSoftKeypad(), &pad));
+    tap(pad.left + 30 * k + 15, pad.top + 15);
+  };
+  // A text cell: the letter keypad opens below the cell, typing into the edit box.
+  tap(10 + 100, 10 + 20 + 40 + 10);  // data row 2 (id 3), name column
+  HSDLWND edit = SDL_GetWindowByCtrlID(w, TABLEEDITOR_EDIT_ID);
+  ASSERT_NE(edit, 0u);
+  ASSERT_NE(HMIGetSoftKeypad(), 0u);
+  EXPECT_EQ(HMIGetSoftKeypadOwner(), edit);
+  SDL_RECT pad{}, cell{};
+  GetWindowScreenRect(HMIGetSoftKeypad(), &pad);
+  GetWindowScreenRect(edit, &cell);
+  EXPECT_EQ(pad.top, cell.bottom + 1) << "below the cell";
+  EXPECT_EQ(pad.right - pad.left + 1, 90) << "the letter layout";
+  SDL_SendMessage(edit, SDL_MSG_SETTEXT, reinterpret_cast<SDL_WPARAM>(""), 1);
+  key(0);
+  key(1);
+  key(0);
+  key(2);  // Enter
+  EXPECT_EQ(SDL_GetWindowByCtrlID(w, TABLEEDITOR_EDIT_ID), 0u) << "Enter closes the edit box";
+  EXPECT_EQ(HMIGetSoftKeypad(), 0u) << "and its keypad";
+  EXPECT_EQ(Count("select count(*) from ops where id = 3 and name = 'aba';"), 1);
+
+  // A number cell gets the digit keypad; leaving the keypad drops the edit.
+  tap(10 + 30, 10 + 20 + 10);  // data row 0 (id 1), id column
+  edit = SDL_GetWindowByCtrlID(w, TABLEEDITOR_EDIT_ID);
+  ASSERT_NE(edit, 0u);
+  ASSERT_NE(HMIGetSoftKeypad(), 0u);
+  GetWindowScreenRect(HMIGetSoftKeypad(), &pad);
+  EXPECT_EQ(pad.right - pad.left + 1, 100) << "the digit layout";
+  SDL_SendMessage(edit, SDL_MSG_SETTEXT, reinterpret_cast<SDL_WPARAM>(""), 1);
+  key(0);
+  key(1);
+  EXPECT_STREQ("42", reinterpret_cast<const char *>(SDL_SendMessage(edit, SDL_MSG_GETTEXT, 0, 0)));
+  SDL_SendMessage(HMIGetSoftKeypad(), SDL_MSG_MOUSE_LEAVE, 0, 0);
+  RunUntilIdle();
+  EXPECT_EQ(SDL_GetWindowByCtrlID(w, TABLEEDITOR_EDIT_ID), 0u) << "Escape closes the edit box";
+  EXPECT_EQ(HMIGetSoftKeypad(), 0u);
+  EXPECT_EQ(Count("select count(*) from ops where id = 1;"), 1) << "nothing stored";
+
+  // Typing again and Enter stores the number.
+  tap(10 + 30, 10 + 20 + 10);
+  edit = SDL_GetWindowByCtrlID(w, TABLEEDITOR_EDIT_ID);
+  ASSERT_NE(edit, 0u);
+  SDL_SendMessage(edit, SDL_MSG_SETTEXT, reinterpret_cast<SDL_WPARAM>(""), 1);
+  key(0);
+  key(1);
+  key(2);
+  EXPECT_EQ(Count("select count(*) from ops where id = 42 and name = 'n1';"), 1);
+
+  // Destroying the editor closes an open keypad with its edit box.
+  tap(10 + 100, 10 + 20 + 10);
+  ASSERT_NE(HMIGetSoftKeypad(), 0u);
+  SDL_DestoryWindow(w);
+  RunUntilIdle();
+  EXPECT_EQ(HMIGetSoftKeypad(), 0u);
 }
 
 TEST_F(Tables, editor_inserts_a_record_from_its_input_registers) {

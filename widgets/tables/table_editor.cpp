@@ -1,12 +1,14 @@
 // Database table editor ("customtable"): the rows of an operation-database
 // table, a header row when "flags" bit 0 is set, the selected row in its own
-// colours, cell editing through an edit box (or, for a column of label
-// choices, a list of the labels), and commands from its register
+// colours, cell editing through an edit box typed on the soft keypad (or,
+// for a column of label choices, a list of the labels), and commands from
+// its register
 // (or key-up): insert from the input registers, delete the selected row,
 // page up/down, scroll left/right, fill the selected row from the input
 // registers.
 //
-// Owns its TableModel (all SQL) and the edit box or list while one is open. The
+// Owns its TableModel (all SQL) and the edit box (with its keypad) or list
+// while one is open. The
 // offsets are in pixels and always whole rows vertically.
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "runtime/services/symbols.h"
 #include "runtime/widget_notify.h"
 #include "widgets/gauges/gauge_paint.h"
+#include "widgets/input/soft_keypad.h"
 #include "widgets/tables/table_model.h"
 #include "widgets/tables/tables.h"
 #include "widgets/widget_framework.h"
@@ -40,6 +43,14 @@ constexpr int kFieldSlot = 36, kFormatSlot = 48;
 constexpr int kBar = 16;  // scroll bar thickness
 constexpr int kVBarId = 0xFF03, kHBarId = 0xFF02;
 constexpr int kChoiceType = 13;  // field type of a column chosen from a label group
+constexpr int kTextType = 7;     // field type of a text column
+// Longest text a cell takes: a text field's edit buffer holds 255
+// characters, any other field's 23.
+constexpr int kTextCellChars = 255, kOtherCellChars = 23;
+// Keypad layouts: the letters for text fields, the digits for the rest.
+constexpr int kTextKeypad = 0, kNumberKeypad = 1;
+// Keypad placement: below the cell first, then above, left, right.
+constexpr int kKeypadBelow = 0;
 constexpr DWORD kListStyle = 0x14588001;
 constexpr int kListRows = 5;  // most labels the pop-up list shows at once
 // Posted to the editor itself when a list item was chosen: the list is
@@ -158,6 +169,7 @@ void SyncBars(HSDLWND hwnd, EditorRecord *r) {
 }
 
 void CloseEdit(EditorRecord *r) {
+  if (r->edit && HMIGetSoftKeypadOwner() == r->edit) HMICloseSoftKeypad();
   if (r->edit) SDL_DestoryWindow(r->edit);
   if (r->list) SDL_DestoryWindow(r->list);
   r->edit = 0;
@@ -374,7 +386,12 @@ void Touch(HSDLWND hwnd, EditorRecord *r, SDL_LPARAM pos) {
     return;
   }
   r->edit = SDL_CreateControl("ebedit", text.c_str(), SDL_WS_VISIBLE, 0, hwnd, TABLEEDITOR_EDIT_ID, &rc, nullptr);
-  if (r->edit) SDL_SetFocus(r->edit);
+  if (!r->edit) return;
+  const bool textField = def.type() == kTextType;
+  SDL_SendMessage(r->edit, SDL_EM_LIMITTEXT, textField ? kTextCellChars : kOtherCellChars, 0);
+  SDL_SetFocus(r->edit);
+  // Without a layout the edit still takes a physical keyboard.
+  HMIDisplaySoftKeypad(r->edit, textField ? kTextKeypad : kNumberKeypad, kKeypadBelow);
 }
 
 void EditDone(HSDLWND hwnd, EditorRecord *r) {
@@ -405,6 +422,11 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp, void 
     case SDL_MSG_NOTIFY: {
       const int id = static_cast<int>((wp >> 16) & 0xFFFF), code = static_cast<int>(wp & 0xFFFF);
       if (id == TABLEEDITOR_EDIT_ID && code == SDL_EN_ENTER) EditDone(hwnd, r);
+      // Escape (also sent when the pointer leaves the keypad) drops the edit.
+      if (id == TABLEEDITOR_EDIT_ID && code == SDL_EN_ESCAPE) {
+        CloseEdit(r);
+        SDL_InvalidateRect(hwnd, nullptr, 1);
+      }
       if (id == TABLEEDITOR_LIST_ID && (code == SDL_LBN_CLICKED || code == SDL_LBN_ENTER))
         SDL_PostMessage(hwnd, SDL_MSG_NOTIFY, (static_cast<SDL_WPARAM>(TABLEEDITOR_LIST_ID) << 16) | kListChosen, 0);
       if (id == TABLEEDITOR_LIST_ID && code == kListChosen) ListDone(hwnd, r);

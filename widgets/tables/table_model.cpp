@@ -172,8 +172,7 @@ bool TableModel::ToValue(int col, const std::string &text, sql::Value *out) cons
 }
 
 bool TableModel::UpdateCell(const TableRow &row, int col, const std::string &text) const {
-  if (!valid_ || key_ < 0 || col < 0 || col >= static_cast<int>(columns_.size()) ||
-      row.values.size() != columns_.size())
+  if (!valid_ || col < 0 || col >= static_cast<int>(columns_.size()) || row.values.size() != columns_.size())
     return false;
   const ColumnDef &c = columns_[static_cast<size_t>(col)];
   if (c.registerBacked()) {
@@ -185,6 +184,7 @@ bool TableModel::UpdateCell(const TableRow &row, int col, const std::string &tex
     if (c.isReal()) return SetRegisterRealValue(a, -1, v.r) >= 0;
     return SetRegisterIntValue(a, -1, static_cast<uint32_t>(v.i)) >= 0;
   }
+  if (key_ < 0) return false;  // no key column: the row cannot be found again
   const sql::Value &key = row.values[static_cast<size_t>(key_)];
   if (key.kind == sql::Value::Kind::Null) return false;  // NULL matches no row
   sql::Value v;
