@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -10,37 +11,34 @@
 
 namespace {
 
-std::mutex g_rootMutex;
-std::string g_root;      // without trailing slash; "" means "/"
-bool g_rootRead = false; // environment consulted yet
+// Every root ever set, never freed nor destroyed: a pointer PanelRoot gave
+// out stays valid after PanelSetRoot and during exit, when a thread the host
+// left running (the image saver) may still build a path. A deque keeps its
+// elements in place as it grows; roots are set a handful of times.
+std::mutex &g_rootMutex = *new std::mutex;
+std::deque<std::string> &g_roots = *new std::deque<std::string>;
+const char *g_root = nullptr;  // without trailing slash; "" means "/"; null until read
 
-std::string Normalise(const char *root) {
+const char *Intern(const char *root) {
   std::string r = root ? root : "";
   while (!r.empty() && r.back() == '/') r.pop_back();
-  return r;
-}
-
-const std::string &RootLocked() {
-  if (!g_rootRead) {
-    g_root = Normalise(getenv("PANEL_ROOT"));
-    g_rootRead = true;
-  }
-  return g_root;
+  for (const std::string &known : g_roots)
+    if (known == r) return known.c_str();
+  g_roots.push_back(std::move(r));
+  return g_roots.back().c_str();
 }
 
 }  // namespace
 
 PANEL_EXTERN_C PANEL_API const char *PanelRoot(void) {
   std::lock_guard<std::mutex> lock(g_rootMutex);
-  // The string only changes in PanelSetRoot, which tests call before the
-  // runtime starts; callers copy the result at once.
-  return RootLocked().c_str();
+  if (!g_root) g_root = Intern(getenv("PANEL_ROOT"));
+  return g_root;
 }
 
 PANEL_EXTERN_C PANEL_API void PanelSetRoot(const char *root) {
   std::lock_guard<std::mutex> lock(g_rootMutex);
-  g_root = Normalise(root);
-  g_rootRead = true;
+  g_root = Intern(root);
 }
 
 PANEL_EXTERN_C PANEL_API int PanelRootedPath(const char *absPath, char *out, size_t n) {

@@ -36,6 +36,20 @@ TEST(RootPrefix, SlashMeansNoPrefix) {
   PanelSetRoot(before.c_str());
 }
 
+// A thread may still hold the root it read when the root changes or the
+// process exits; that text must stay as it was.
+TEST(RootPrefix, ARootHandedOutStaysValid) {
+  std::string before = PanelRoot();
+  PanelSetRoot("/tmp/first");
+  const char *first = PanelRoot();
+  PanelSetRoot("/tmp/second/");
+  EXPECT_STREQ(first, "/tmp/first");
+  EXPECT_STREQ(PanelRoot(), "/tmp/second");
+  PanelSetRoot("/tmp/first");
+  EXPECT_EQ(PanelRoot(), first) << "a root set again is the same text";
+  PanelSetRoot(before.c_str());
+}
+
 TEST(CommandRunner, RecorderSeesCommandsAndNothingRuns) {
   TempRoot root;
   CommandRecorder rec(3);
