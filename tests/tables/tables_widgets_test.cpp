@@ -257,6 +257,46 @@ TEST_F(Tables, editor_cells_are_typed_on_the_soft_keypad) {
   EXPECT_EQ(HMIGetSoftKeypad(), 0u);
 }
 
+TEST_F(Tables, editor_places_cell_text_by_column_style_and_marks_list_cells) {
+  panel::SqliteExec(getOperatelSqliteDB(), "drop table if exists ops; create table ops (a integer, b integer, c integer, "
+                                           "d integer); insert into ops values (8, 8, 8, 8);");
+  WidgetDef d;
+  d.params = {ParamDef{"dbname", "ops"},           ParamDef{"column", "4"},          ParamDef{"rheight", "20"},
+              ParamDef{"cwidth", "70,70,70,70"},    ParamDef{"fileds", "a,b,c,d"},    ParamDef{"filedtypes", "4,4,4,30D"},
+              ParamDef{"istyle", "200,201,202,200"}, ParamDef{"bkcolor", "FFFFFF"},   ParamDef{"gridcolor", "00FF00"}};
+  d.font = Font(12);
+  HSDLWND w = Make(HMI_TABLEEDITOR_CLASS, d, 0, 10, 300, 60);
+  ASSERT_NE(w, 0u);
+  // Dark pixels of row 0 in each cell: where the text (and the mark) lie.
+  auto Dark = [](uint32_t rgb) { return ((rgb >> 16) & 0xFF) < 0x60 && ((rgb >> 8) & 0xFF) < 0x60 && (rgb & 0xFF) < 0x60; };
+  struct Span {
+    int first = -1, last = -1;
+  };
+  auto dark = [&](int cell) {
+    Span s;
+    for (int x = cell * 70 + 1; x < cell * 70 + 70; ++x)
+      for (int y = 10 + 2; y < 10 + 19; ++y)
+        if (Dark(Pixel(x, y))) {
+          if (s.first < 0) s.first = x - cell * 70;
+          s.last = x - cell * 70;
+          break;
+        }
+    return s;
+  };
+  const Span left = dark(0), centre = dark(1), right = dark(2), list = dark(3);
+  ASSERT_GE(left.first, 0);
+  ASSERT_GE(centre.first, 0);
+  ASSERT_GE(right.first, 0);
+  EXPECT_LT(left.first, 8) << "style 0: at the left edge";
+  EXPECT_NEAR((centre.first + centre.last) / 2, 35, 3) << "style 1: centred";
+  EXPECT_GT(right.last, 62) << "style 2: at the right edge";
+  EXPECT_EQ(left.last - left.first, right.last - right.first) << "the same text";
+  // The label cell: its text at the left, the list mark at the right.
+  EXPECT_EQ(list.first, left.first);
+  EXPECT_GT(list.last, 55);
+  EXPECT_TRUE(Dark(Pixel(3 * 70 + 70 - 7, 10 + 10))) << "the mark's middle";
+}
+
 TEST_F(Tables, editor_inserts_a_record_from_its_input_registers) {
   panel::SqliteExec(getOperatelSqliteDB(), "drop table if exists ops; create table ops (id integer, name text);");
   char iaddr[40];

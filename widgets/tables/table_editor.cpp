@@ -234,9 +234,28 @@ void Destroy(HSDLWND, void *record) {
   delete r;
 }
 
-void CellText(HSDLDC hdc, HSDLFONT font, const std::string &text, uint32_t rgb, int x, int y, int w, int h) {
+constexpr int kCellMargin = 3;  // between a cell's edge and left- or right-placed text
+constexpr int kIconWidth = 12;  // the list mark at the right of a label cell
+
+void CellText(HSDLDC hdc, HSDLFONT font, const std::string &text, uint32_t rgb, int align, int x, int y, int w,
+              int h) {
   if (text.empty() || w <= 0) return;
-  gauge::DrawTextAt(hdc, font, text.c_str(), rgb, x + w / 2, y + h / 2, gauge::Align::Centre, gauge::Align::Centre);
+  if (align == 0)
+    gauge::DrawTextAt(hdc, font, text.c_str(), rgb, x + kCellMargin, y + h / 2, gauge::Align::Start,
+                      gauge::Align::Centre);
+  else if (align == 2)
+    gauge::DrawTextAt(hdc, font, text.c_str(), rgb, x + w - kCellMargin, y + h / 2, gauge::Align::End,
+                      gauge::Align::Centre);
+  else
+    gauge::DrawTextAt(hdc, font, text.c_str(), rgb, x + w / 2, y + h / 2, gauge::Align::Centre, gauge::Align::Centre);
+}
+
+// The mark of a cell chosen from a list: a small downward triangle at the
+// cell's right edge, in the text colour, one pixel row at a time.
+void ListMark(HSDLDC hdc, uint32_t rgb, int x, int y, int w, int h) {
+  if (w < kIconWidth + kCellMargin) return;
+  const int half = 3, cx = x + w - kIconWidth / 2 - 1, top = y + h / 2 - half / 2 - 1;
+  for (int row = 0; row <= half; ++row) gauge::FillBox(hdc, cx - half + row, top + row, 2 * (half - row) + 1, 1, rgb);
 }
 
 void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *, void *record) {
@@ -246,18 +265,22 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *, void *record) {
   HSDLFONT font = MyGetFont(hwnd);
   const int rh = r->rowHeight, top = HeaderH(r);
   const auto &cols = r->model->columns();
-  auto rowBand = [&](int y, uint32_t bk, uint32_t fg, const std::vector<std::string> &cells) {
+  auto rowBand = [&](int y, uint32_t bk, uint32_t fg, const std::vector<std::string> &cells, bool marks) {
     gauge::FillBox(hdc, 0, y, cw, rh, bk);
     int x = -r->hOffset;
     for (size_t c = 0; c < r->widths.size(); ++c) {
-      if (c < cells.size()) CellText(hdc, font, cells[c], fg, x, y, r->widths[c], rh);
-      x += r->widths[c];
+      const int w = r->widths[c];
+      const bool listCell = marks && c < cols.size() && cols[c].type() == kChoiceType;
+      const int textW = listCell ? w - kIconWidth : w;  // the text keeps clear of the mark
+      if (c < cells.size()) CellText(hdc, font, cells[c], fg, c < cols.size() ? cols[c].align() : 1, x, y, textW, rh);
+      if (listCell) ListMark(hdc, fg, x, y, w, rh);
+      x += w;
     }
   };
   if (r->header) {
     std::vector<std::string> heads;
     for (const ColumnDef &c : cols) heads.push_back(c.header);
-    rowBand(0, r->headBk, r->headFg, heads);
+    rowBand(0, r->headBk, r->headFg, heads, false);
   }
   const int first = r->vOffset / rh;
   std::vector<TableRow> rows = r->model->LoadRows(first, PageRows(hwnd, r) + 1);
@@ -265,7 +288,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *, void *record) {
   for (const TableRow &row : rows) {
     if (y >= ch) break;
     const bool sel = row.number == r->selected;
-    rowBand(y, sel ? r->selBk : r->cellBk, sel ? r->selFg : r->cellFg, row.cells);
+    rowBand(y, sel ? r->selBk : r->cellBk, sel ? r->selFg : r->cellFg, row.cells, true);
     y += rh;
   }
   gauge::SetPen(hdc, r->gridColor, r->gridWidth);

@@ -32,7 +32,7 @@ struct ColumnDef {
   std::string header;     // "hname"
   std::string format;     // "dispfmt" (checked against the field type)
   uint32_t fieldType = 0; // "filedtypes": low byte type, 15-8 label group, bit 31 register-backed
-  uint32_t style = 0;     // "istyle": 15-8 display kind, bit 4 key
+  uint32_t style = 0;     // "istyle": 15-8 display kind, bit 4 key, 1-0 text placement
   HmiAddress iaddr = 0;   // "iaddr" (0: none)
   int ibit = -1;
   HmiAddress caddr = 0;   // "caddr"
@@ -40,6 +40,9 @@ struct ColumnDef {
   int labelGroup() const { return static_cast<int>((fieldType >> 8) & 0xFF); }
   bool registerBacked() const { return (fieldType & kRegisterBacked) != 0; }
   int kind() const { return static_cast<int>((style >> 8) & 0xFF); }
+  // Text placement in the cell, bits 1-0 of the style: 0 left, 2 right,
+  // 1 and 3 centred.
+  int align() const { return static_cast<int>(style & 3); }
   bool isText() const { return type() == kTypeText; }
   bool isReal() const { return type() == 6 || type() == 8; }
 };
