@@ -32,6 +32,14 @@ panel_plain_lib(xlsxwriter xlsxwriter.h xlsxwriter)
 panel_plain_lib(zint zint.h zint)
 # giflib: the independent GIF decoder of the tests and benchmarks only.
 panel_plain_lib(gif gif_lib.h gif)
+# zxing-cpp: the Aztec decoder of the tests only. Optional: the armhf
+# sysroot leaves it out, and the tests that need it are then not built.
+pkg_check_modules(zxing QUIET IMPORTED_TARGET GLOBAL zxing)
+if(zxing_FOUND)
+  add_library(dep::zxing ALIAS PkgConfig::zxing)
+else()
+  message(STATUS "zxing-cpp not found: the Aztec decoding test is left out")
+endif()
 
 find_package(GTest REQUIRED)
 if(PANEL_BUILD_BENCH)

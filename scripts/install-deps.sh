@@ -29,6 +29,7 @@ PACKAGES=(
   xvfb x11-utils libx11-dev  # the simulator's window, captured under a virtual X server
   qpdf poppler-utils zbar-tools libc-bin lintian
   libgif-dev  # giflib: the GIF decoder the frame lists are compared with
+  libzxing-dev  # zxing-cpp: reads back the Aztec codes (host only, optional)
 )
 
 missing=()

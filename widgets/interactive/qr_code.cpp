@@ -1,7 +1,9 @@
 // QR or Aztec code ("qrcode") of the text in a string register: encoded
-// with zint in the smallest version (1-20) that holds it, "content too
-// long!" when none does, a fixed address when the register is empty; drawn
-// in "colour" on white, scaled into the largest square of the widget.
+// with zint in the smallest version (1-20) that holds it (an Aztec code in
+// the smallest that also keeps the error-correction level, where one of
+// those does), "content too long!" when none does, a fixed address when the
+// register is empty; drawn in "colour" on white, scaled into the largest
+// square of the widget.
 //
 // Owns the per-window record and the rendered code, remade when the text
 // changes. The text is read only as far as the register area reaches: a
@@ -38,6 +40,18 @@ bool EncodeAt(zint_symbol *s, int symbology, int level, int version, const std::
   s->input_mode = DATA_MODE;
   const int rc = ZBarcode_Encode(s, reinterpret_cast<const unsigned char *>(text.data()), static_cast<int>(text.size()));
   return rc < ZINT_ERROR && s->width > 0 && s->rows > 0;
+}
+
+// Aztec at the error-correction level: zint takes either a symbol size or
+// an error-correction share, never both, so the version loop alone leaves the
+// level unused and fills the smallest symbol that holds the text up to its
+// last codeword (three check words: a smudge makes it unreadable). zint's own
+// choice of size for the level is kept while it is no larger than the
+// largest version tried; true when it is.
+bool EncodeAztecAtLevel(zint_symbol *s, int level, const std::string &text) {
+  if (!EncodeAt(s, BARCODE_AZTEC, level, kMaxVersion, "0")) return false;
+  const int largest = s->width;
+  return EncodeAt(s, BARCODE_AZTEC, level, 0, text) && s->width <= largest;
 }
 
 // Bytes of a string that may be read at addr: 1024 at most, and for the
@@ -112,7 +126,8 @@ PANEL_EXTERN_C PANEL_API SDL_Surface *MakeQrencodeSurface(const char *text, int 
   if (!s) return nullptr;
   const int symbology = pattern ? BARCODE_QRCODE : BARCODE_AZTEC;
   const std::string input = text ? text : "";
-  bool ok = false;
+  bool ok = symbology == BARCODE_AZTEC && EncodeAztecAtLevel(s, level, input);
+  // Otherwise the smallest version that holds the text at all.
   for (int v = 1; v <= kMaxVersion && !ok; ++v) ok = EncodeAt(s, symbology, level, v, input);
   if (!ok) ok = EncodeAt(s, symbology, level, kFallbackVersion, QRCODE_TOO_LONG_TEXT);
   SDL_Surface *out = nullptr;
