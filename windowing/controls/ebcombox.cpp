@@ -17,6 +17,17 @@ namespace {
 
 constexpr int kShow = 1, kHide = 2;  // SDL_ShowWindow
 
+// State bit beside SDL_CBF_DROPPED: the focus is on one of the combo's
+// parts (edit, button or list), so focus moving between them is no news
+// to the host.
+constexpr DWORD kFocusInside = 0x40;
+
+// Posted to the combo itself when one of its parts lost the focus. A part
+// hears of its loss before the new window is active (a tap makes the
+// tapped window active only after the old one was told), so where the
+// focus went is looked at once this message comes round.
+constexpr int kMsgFocusMoved = 0xF17F;
+
 EBCOMBOXDATA *Rec(HSDLWND hwnd) { return static_cast<EBCOMBOXDATA *>(SDL_GetWindowAdditionalData2(hwnd)); }
 bool DropDown(const EBCOMBOXDATA *r) { return r->type == SDL_CBS_DROPDOWNLIST; }
 
@@ -67,13 +78,16 @@ void Close(HSDLWND hwnd, EBCOMBOXDATA *r, int code) {
   Notify(hwnd, code);
 }
 
-// The list's current item becomes the edit text.
+// The list's current item becomes the edit text. Typing goes on in the
+// edit rather than in the list that is now hidden.
 void Choose(HSDLWND hwnd, EBCOMBOXDATA *r) {
   const int i = static_cast<int>(ToList(r, SDL_LB_GETCARETINDEX));
   const char *t = reinterpret_cast<const char *>(ToList(r, SDL_LB_GETTEXT, static_cast<SDL_WPARAM>(i)));
   if (t) SetEditText(r, t);
   Notify(hwnd, SDL_CBN_SELECTED);
+  const bool listHadFocus = DropDown(r) && IsOpen(r) && SDL_GetFocus() == r->hlist;
   Close(hwnd, r, SDL_CBN_CLOSEUP);
+  if (listHadFocus) SDL_SetFocus(r->hedit);
 }
 
 void Step(HSDLWND hwnd, EBCOMBOXDATA *r, int dir) {
@@ -85,22 +99,43 @@ void Step(HSDLWND hwnd, EBCOMBOXDATA *r, int dir) {
   ToList(r, SDL_LB_SETCURSEL, static_cast<SDL_WPARAM>(i));
 }
 
-// Focus went elsewhere than the combo's own parts: the drop-down closes.
-// (Notifications arrive posted, so the focus has settled by now.)
-void CloseIfFocusLeft(HSDLWND hwnd, EBCOMBOXDATA *r) {
-  const HSDLWND now = SDL_GetFocus();
-  if (now != r->hedit && now != r->hbuttom && now != r->hlist) Close(hwnd, r, SDL_CBN_CLOSEUP);
+bool IsPart(const EBCOMBOXDATA *r, HSDLWND w) { return w && (w == r->hedit || w == r->hbuttom || w == r->hlist); }
+
+void PartGotFocus(HSDLWND hwnd, EBCOMBOXDATA *r) {
+  if (r->wStateFlags & kFocusInside) return;
+  r->wStateFlags |= kFocusInside;
+  Notify(hwnd, SDL_CBN_SETFOCUS);
+}
+
+void PartLostFocus(HSDLWND hwnd) { SDL_PostMessage(hwnd, kMsgFocusMoved, 0, 0); }
+
+// The focus has settled: if it went elsewhere than the combo's own parts
+// the drop-down closes and the host hears that the combo lost the focus.
+void CheckFocusLeft(HSDLWND hwnd, EBCOMBOXDATA *r) {
+  if (IsPart(r, SDL_GetFocus())) return;
+  Close(hwnd, r, SDL_CBN_CLOSEUP);
+  if (!(r->wStateFlags & kFocusInside)) return;
+  r->wStateFlags &= ~kFocusInside;
+  Notify(hwnd, SDL_CBN_KILLFOCUS);
 }
 
 void OnChildNotify(HSDLWND hwnd, EBCOMBOXDATA *r, SDL_WPARAM wp) {
   const int id = static_cast<int>((wp >> 16) & 0xFFFF), code = static_cast<int>(wp & 0xFFFF);
-  if (id == SDL_IDC_CB_BUTTON && code == SDL_BN_PUSHED) {
+  const bool gained = (id == SDL_IDC_CB_EDIT && code == SDL_EN_SETFOCUS) ||
+                     (id == SDL_IDC_CB_LIST && code == SDL_LBN_SETFOCUS) ||
+                     (id == SDL_IDC_CB_BUTTON && code == SDL_BN_SETFOCUS);
+  const bool lost = (id == SDL_IDC_CB_EDIT && code == SDL_EN_KILLFOCUS) ||
+                    (id == SDL_IDC_CB_LIST && code == SDL_LBN_KILLFOCUS) ||
+                    (id == SDL_IDC_CB_BUTTON && code == SDL_BN_KILLFOCUS);
+  if (gained) {
+    PartGotFocus(hwnd, r);
+  } else if (lost) {
+    PartLostFocus(hwnd);
+  } else if (id == SDL_IDC_CB_BUTTON && code == SDL_BN_PUSHED) {
     if (IsOpen(r)) Close(hwnd, r, SDL_CBN_CLOSEUP);
     else Open(hwnd, r);
   } else if (id == SDL_IDC_CB_LIST && (code == SDL_LBN_DBLCLK || code == SDL_LBN_ENTER)) {
     Choose(hwnd, r);
-  } else if (id == SDL_IDC_CB_LIST && code == SDL_LBN_KILLFOCUS) {
-    CloseIfFocusLeft(hwnd, r);
   } else if (id == SDL_IDC_CB_LIST && code == SDL_LBN_SELCHANGE && !DropDown(r)) {
     Choose(hwnd, r);
   } else if (id == SDL_IDC_CB_EDIT) {
@@ -120,10 +155,6 @@ void OnChildNotify(HSDLWND hwnd, EBCOMBOXDATA *r, SDL_WPARAM wp) {
       case SDL_EN_UPKEY: Step(hwnd, r, -1); break;
       case SDL_EN_DOWNKEY: Step(hwnd, r, 1); break;
       case SDL_EN_ENTER: Notify(hwnd, SDL_CBN_SELECTED); break;
-      case SDL_EN_SETFOCUS: Notify(hwnd, SDL_CBN_SETFOCUS); break;
-      case SDL_EN_KILLFOCUS:
-        Notify(hwnd, SDL_CBN_KILLFOCUS);
-        break;
       default: break;
     }
   }
@@ -182,6 +213,9 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT EBComboxControlProc(HSDLWND hwnd, int msgid
     case SDL_MSG_KILLFOCUS:
       Close(hwnd, r, SDL_CBN_CLOSEUP);
       break;
+    case kMsgFocusMoved:
+      CheckFocusLeft(hwnd, r);
+      return 0;
     case SDL_MSG_NOTIFY:
       OnChildNotify(hwnd, r, wp);
       return 0;
