@@ -241,6 +241,35 @@ TEST_F(ComboTest, FocusMovingBetweenTheCombosPartsKeepsItOpen) {
   EXPECT_EQ((std::vector<int>{SDL_CBN_CLOSEUP}), CodesFrom(kId));
 }
 
+// The fixture's root has no arrow bitmap: the button shows a drawn arrow
+// pointing down (its black lines narrowing downwards), pushed in while held.
+TEST_F(ComboTest, DropDownButtonIsDrawnWithoutItsBitmap) {
+  Start();
+  ASSERT_EQ(0u, SDL_LoadBitmapResource(SDL_RES_DOWNARROW));
+  HSDLWND combo = Combo(SDL_CBS_DROPDOWNLIST, 10);
+  RunUntilIdle();
+  SDL_RECT b{};
+  ASSERT_EQ(0, GetWindowScreenRect(Data(combo)->hbuttom, &b));
+  auto rowsOfBlack = [&] {
+    std::vector<int> rows;
+    for (int y = b.top; y <= b.bottom; ++y) {
+      int n = 0;
+      for (int x = b.left; x <= b.right; ++x) n += ScreenPixel(x, y) == Map(0, 0, 0);
+      if (n) rows.push_back(n);
+    }
+    return rows;
+  };
+  const std::vector<int> rows = rowsOfBlack();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(rows.rbegin(), rows.rend()) && rows.front() > rows.back()) << "narrowing downwards";
+  EXPECT_EQ(1, rows.back()) << "a one-pixel tip";
+  EXPECT_EQ(Map(0xFF, 0xFF, 0xFF), ScreenPixel(b.left, b.top)) << "raised";
+  SDL_SendMessage(Data(combo)->hbuttom, SDL_MSG_MOUSE_LDOWN, controltest::Pos(b.left + 4, b.top + 4), 0);
+  RunUntilIdle();
+  EXPECT_EQ(Map(0x3F, 0x3F, 0x3F), ScreenPixel(b.left, b.top)) << "pushed in";
+  EXPECT_TRUE(SDL_GetWndVisible(Data(combo)->hlist)) << "and it still opens the list";
+}
+
 TEST_F(ComboTest, TypingSelectsTheFirstMatchingItem) {
   Start();
   HSDLWND combo = Combo(SDL_CBS_DROPDOWNLIST, 10);

@@ -3,10 +3,13 @@
 //
 // Owns its EBCOMBOXDATA (additional data 2) and its children; the floating
 // list is a separate top-level window hosted by the combo and destroyed
-// with it. The drop-down goes under the combo when it fits there, above it
+// with it. Without the arrow resource bitmap the button shows a drawn
+// arrow, which the combo owns too. The drop-down goes under the combo when it fits there, above it
 // when only that fits, else under it with the height that is left.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <type_traits>
 
 #include "windowing/controls/control_internal.h"
 #include "windowing/controls/sdl_edit.h"
@@ -28,7 +31,17 @@ constexpr DWORD kFocusInside = 0x40;
 // focus went is looked at once this message comes round.
 constexpr int kMsgFocusMoved = 0xF17F;
 
+// The record, followed by what only the combo itself keeps.
+struct ComboState {
+  EBCOMBOXDATA data;        // first: additional data 2 points at it
+  HSDLBITMAP drawnButton;   // stand-in for a missing arrow resource, or 0
+};
+
+static_assert(std::is_standard_layout<ComboState>::value && offsetof(ComboState, data) == 0,
+              "the record and the combo's state share one address");
+
 EBCOMBOXDATA *Rec(HSDLWND hwnd) { return static_cast<EBCOMBOXDATA *>(SDL_GetWindowAdditionalData2(hwnd)); }
+ComboState *State(EBCOMBOXDATA *r) { return reinterpret_cast<ComboState *>(r); }
 bool DropDown(const EBCOMBOXDATA *r) { return r->type == SDL_CBS_DROPDOWNLIST; }
 
 void Notify(HSDLWND hwnd, int code) {
@@ -161,8 +174,9 @@ void OnChildNotify(HSDLWND hwnd, EBCOMBOXDATA *r, SDL_WPARAM wp) {
 }
 
 int OnCreate(HSDLWND hwnd) {
-  auto *r = static_cast<EBCOMBOXDATA *>(calloc(1, sizeof(EBCOMBOXDATA)));
-  if (!r) return -1;
+  auto *st = static_cast<ComboState *>(calloc(1, sizeof(ComboState)));
+  if (!st) return -1;
+  EBCOMBOXDATA *r = &st->data;
   SDL_SetWindowAdditionalData2(hwnd, r);
   const DWORD style = SDL_GetWindowStyle(hwnd);
   r->type = static_cast<int>(style & SDL_CBS_TYPEMASK);
@@ -178,8 +192,10 @@ int OnCreate(HSDLWND hwnd) {
     r->hedit = SDL_CreateControl("ebedit", "", SDL_WS_VISIBLE, 0, hwnd, SDL_IDC_CB_EDIT, &er, nullptr);
     const SDL_Rect br{static_cast<Sint16>(std::max(0, rc.w - SDL_CB_BUTTONSIZE)),
                       static_cast<Sint16>((editH - SDL_CB_BUTTONSIZE) / 2), SDL_CB_BUTTONSIZE, SDL_CB_BUTTONSIZE};
+    HSDLBITMAP arrow = SDL_LoadBitmapResource(SDL_RES_DOWNARROW);
+    if (!arrow) arrow = st->drawnButton = fenestra::MakeArrowStrip(SDL_RES_DOWNARROW, SDL_CB_BUTTONSIZE);
     r->hbuttom = SDL_CreateControl("bmpbutton", "", SDL_WS_VISIBLE | SDL_BS_IMAGE, 0, hwnd, SDL_IDC_CB_BUTTON, &br,
-                                   reinterpret_cast<void *>(SDL_LoadBitmapResource(SDL_RES_DOWNARROW)));
+                                   reinterpret_cast<void *>(arrow));
     const SDL_Rect lr{0, 0, static_cast<Uint16>(std::max(1, static_cast<int>(rc.w))),
                       static_cast<Uint16>(r->dropheight)};
     r->hlist = SDL_CreateCtrlWindow("listbox", "", listStyle | SDL_WS_TOPMOST | SDL_WS_THINFRAME, 0, hwnd,
@@ -204,7 +220,11 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT EBComboxControlProc(HSDLWND hwnd, int msgid
   switch (msgid) {
     case SDL_MSG_DESTROY:
       if (DropDown(r) && r->hlist) SDL_DestoryWindow(r->hlist);
-      free(r);
+      if (State(r)->drawnButton) {
+        if (HSDLWND b = SDL_GetWindowByCtrlID(hwnd, SDL_IDC_CB_BUTTON)) SDL_SendMessage(b, SDL_BM_SETIMAGE, 0, 0);
+        SDL_UnLoadBitmap(State(r)->drawnButton);
+      }
+      free(State(r));
       SDL_SetWindowAdditionalData2(hwnd, nullptr);
       break;
     case SDL_MSG_MOVE:
