@@ -4,8 +4,9 @@
 // Owns its EBCOMBOXDATA (additional data 2) and its children; the floating
 // list is a separate top-level window hosted by the combo and destroyed
 // with it. Without the arrow resource bitmap the button shows a drawn
-// arrow, which the combo owns too. The drop-down goes under the combo when it fits there, above it
-// when only that fits, else under it with the height that is left.
+// arrow, which the combo owns too. The drop-down goes under the combo when
+// it fits there, above it when only that fits, else under it with the
+// height that is left. It closes when the focus leaves the combo's parts.
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -33,8 +34,8 @@ constexpr int kMsgFocusMoved = 0xF17F;
 
 // The record, followed by what only the combo itself keeps.
 struct ComboState {
-  EBCOMBOXDATA data;        // first: additional data 2 points at it
-  HSDLBITMAP drawnButton;   // stand-in for a missing arrow resource, or 0
+  EBCOMBOXDATA data;       // first: additional data 2 points at it
+  HSDLBITMAP drawnButton;  // stand-in for a missing arrow resource, or 0
 };
 
 static_assert(std::is_standard_layout<ComboState>::value && offsetof(ComboState, data) == 0,

@@ -20,9 +20,9 @@ namespace {
 
 // The record hosts see, followed by what only the bar itself keeps.
 struct BarState {
-  ScrollBarInfo info;           // first: additional data 2 points at it
-  HSDLBITMAP drawnArrows[2];    // stand-ins for missing resources, or 0
-  int drawnSize;                // the thickness they were drawn for
+  ScrollBarInfo info;         // first: additional data 2 points at it
+  HSDLBITMAP drawnArrows[2];  // stand-ins for missing resources, or 0
+  int drawnSize;              // the thickness they were drawn for
 };
 
 static_assert(std::is_standard_layout<BarState>::value && offsetof(BarState, info) == 0,
