@@ -5,8 +5,16 @@
 //   2. a bar whose content fits, a zero step or a track shorter than the
 //      arrows ignores input and never divides by zero;
 //   3. progress blocks and gaps on the screen; the fill counts from the
-//      range minimum; clamping notifications; a zero step or range.
+//      range minimum; clamping notifications; a zero step or range;
+//   4. arrow buttons without their resource bitmaps (the fixture's root has
+//      none): a drawn face, frame and triangle pointing the right way in
+//      both orientations, pushed in while held, drawn anew for a new
+//      thickness; with the bitmaps in place, their cells as before.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/controls/control_fixture.h"
 #include "windowing/controls/sdl_scrollbar.h"
@@ -205,5 +213,176 @@ TEST_P(BarTest, ProgressClampsAndDegenerateSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, BarTest, ::testing::Values(16, 32));
+
+// Screen rectangle of a bar's arrow button.
+SDL_RECT ArrowRect(HSDLWND bar, int id) {
+  SDL_RECT r{};
+  HSDLWND arrow = SDL_GetWindowByCtrlID(bar, id);
+  EXPECT_NE(0u, arrow);
+  EXPECT_EQ(0, GetWindowScreenRect(arrow, &r));
+  return r;
+}
+
+// What the arrow triangle of a button looks like on the screen: the black
+// pixels inside the button, their bounding box, and the length of the black
+// run on each line across the pointing direction (from the top or left).
+struct ArrowShape {
+  int count = 0;
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // relative to the button
+  std::vector<int> runs;
+};
+
+class ArrowBarTest : public BarTest {
+ protected:
+  ArrowShape Shape(const SDL_RECT &r, bool vertical) {
+    ArrowShape s;
+    const Uint32 black = Map(0, 0, 0);
+    const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
+    s.runs.assign(static_cast<size_t>(vertical ? h : w), 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (ScreenPixel(r.left + x, r.top + y) != black) continue;
+        ++s.count;
+        s.left = std::min(s.left, x);
+        s.right = std::max(s.right, x);
+        s.top = std::min(s.top, y);
+        s.bottom = std::max(s.bottom, y);
+        ++s.runs[static_cast<size_t>(vertical ? y : x)];
+      }
+    return s;
+  }
+  // The runs from the wide end to the tip must each be two pixels shorter,
+  // ending in a one-pixel tip on the side the arrow points to.
+  static void ExpectPointing(const ArrowShape &s, bool towardsEnd) {
+    std::vector<int> runs;
+    for (int n : s.runs)
+      if (n) runs.push_back(n);
+    ASSERT_GE(runs.size(), 2u) << "a triangle, not a dot or a line";
+    if (!towardsEnd) std::reverse(runs.begin(), runs.end());
+    for (size_t i = 1; i < runs.size(); ++i) EXPECT_EQ(runs[i - 1] - 2, runs[i]) << "line " << i;
+    EXPECT_EQ(1, runs.back()) << "a one-pixel tip";
+  }
+  // Face, raised frame and a centred triangle pointing as asked; pressed:
+  // a dark frame all round and the same triangle one pixel right and down.
+  void CheckArrow(HSDLWND bar, int id, bool vertical, bool towardsEnd) {
+    const SDL_RECT r = ArrowRect(bar, id);
+    const int t = r.right - r.left + 1;
+    ASSERT_EQ(t, r.bottom - r.top + 1) << "square arrows";
+    const Uint32 white = Map(0xFF, 0xFF, 0xFF), dark = Map(0x3F, 0x3F, 0x3F), face = Map(0xC0, 0xC0, 0xC0);
+    EXPECT_EQ(white, ScreenPixel(r.left, r.top)) << "raised: light top-left";
+    EXPECT_EQ(dark, ScreenPixel(r.right, r.bottom)) << "raised: dark bottom-right";
+    EXPECT_EQ(face, ScreenPixel(r.left + 2, r.top + 2)) << "button face";
+    const ArrowShape up = Shape(r, vertical);
+    ASSERT_GT(up.count, 0) << "an arrow is drawn";
+    ExpectPointing(up, towardsEnd);
+    EXPECT_LE(std::abs(up.left + up.right - (t - 1)), 1) << "centred across";
+    EXPECT_LE(std::abs(up.top + up.bottom - (t - 1)), 1) << "centred along";
+
+    HSDLWND arrow = SDL_GetWindowByCtrlID(bar, id);
+    SDL_SendMessage(arrow, SDL_MSG_MOUSE_LDOWN, Pos(r.left + t / 2, r.top + t / 2), 0);
+    RunUntilIdle();
+    EXPECT_EQ(dark, ScreenPixel(r.left, r.top)) << "pressed: pushed in";
+    const ArrowShape down = Shape(r, vertical);
+    EXPECT_EQ(up.count, down.count);
+    EXPECT_EQ(std::make_pair(up.left + 1, up.top + 1), std::make_pair(down.left, down.top)) << "moved with the press";
+    SDL_SendMessage(arrow, SDL_MSG_MOUSE_LEFTUP, Pos(r.left + t / 2, r.top + t / 2), 0);
+    RunUntilIdle();
+    EXPECT_EQ(white, ScreenPixel(r.left, r.top)) << "released: raised again";
+  }
+};
+
+TEST_P(ArrowBarTest, MissingArrowBitmapsAreDrawnAndWork) {
+  ASSERT_EQ(0u, SDL_LoadBitmapResource(SDL_RES_UPARROW));
+  HSDLWND vertical = VerticalBar(7, 200, 1000, 50);
+  HSDLWND horizontal = Make("ebscrollbar", "", 0, 8, 130, 224, 186, 16);
+  SDL_SendMessage(horizontal, SDL_SBM_SETLINESTEP, 0, 50);
+  SDL_SendMessage(horizontal, SDL_SBM_SETRANGE, 200, 1000);
+  RunUntilIdle();
+  {
+    SCOPED_TRACE("up");
+    CheckArrow(vertical, SDL_IDC_ARROW_FIRST, true, false);
+  }
+  {
+    SCOPED_TRACE("down");
+    CheckArrow(vertical, SDL_IDC_ARROW_SECOND, true, true);
+  }
+  {
+    SCOPED_TRACE("left");
+    CheckArrow(horizontal, SDL_IDC_ARROW_FIRST, false, false);
+  }
+  {
+    SCOPED_TRACE("right");
+    CheckArrow(horizontal, SDL_IDC_ARROW_SECOND, false, true);
+  }
+  // The taps went through: down and right stepped once, up and left were
+  // at step 0 already (each tap notifies all the same).
+  EXPECT_EQ(std::make_pair(50, 1), Info(vertical));
+  EXPECT_EQ(std::make_pair(50, 1), Info(horizontal));
+  EXPECT_EQ((std::vector<int>{1, 1}), CodesFrom(7));
+  EXPECT_EQ((std::vector<int>{1, 1}), CodesFrom(8));
+
+  // A thicker bar gets arrows drawn for its new thickness.
+  SDL_MoveWindow(vertical, 100, 10, 24, 216);
+  RunUntilIdle();
+  EXPECT_EQ(24, ArrowRect(vertical, SDL_IDC_ARROW_SECOND).right - ArrowRect(vertical, SDL_IDC_ARROW_SECOND).left + 1);
+  SCOPED_TRACE("down, 24 pixels");
+  CheckArrow(vertical, SDL_IDC_ARROW_SECOND, true, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ArrowBarTest, ::testing::Values(16, 32));
+
+// With the arrow bitmaps in place the buttons show their cells: normal,
+// then pressed while held.
+class ArrowBitmapTest : public ::testing::TestWithParam<int>, public controltest::ScreenFixture {
+ protected:
+  // Resource `res` as a strip of three 16 x 16 cells, cell k in colour
+  // (40 + 60 k, 10 + 50 res, 90).
+  static SDL_Color CellColor(int res, int k) {
+    return SDL_Color{static_cast<Uint8>(40 + 60 * k), static_cast<Uint8>(10 + 50 * res), 90, 0};
+  }
+  void SetUp() override {
+    for (int res : {SDL_RES_LEFTARROW, SDL_RES_RIGHTARROW, SDL_RES_UPARROW, SDL_RES_DOWNARROW}) {
+      SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 48, 16, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+      for (int k = 0; k < 3; ++k) {
+        SDL_Rect cell{static_cast<Sint16>(16 * k), 0, 16, 16};
+        const SDL_Color c = CellColor(res, k);
+        SDL_FillRect(s, &cell, SDL_MapRGB(s->format, c.r, c.g, c.b));
+      }
+      root_.WriteFile(gresourcebmp[res], "");
+      SDL_SaveBMP(s, root_.At(gresourcebmp[res]).c_str());
+      SDL_FreeSurface(s);
+    }
+    StartScreen(GetParam());
+  }
+  void TearDown() override { StopScreen(); }
+};
+
+TEST_P(ArrowBitmapTest, ResourceCellsAreDrawnAsBefore) {
+  ASSERT_NE(0u, SDL_LoadBitmapResource(SDL_RES_UPARROW));
+  HSDLWND vertical = Make("ebscrollbar", "", SDL_SBS_VERT, 7, 100, 10, 16, 216);
+  HSDLWND horizontal = Make("ebscrollbar", "", 0, 8, 130, 224, 186, 16);
+  RunUntilIdle();
+  const struct {
+    HSDLWND bar;
+    int id, res;
+  } cases[] = {{vertical, SDL_IDC_ARROW_FIRST, SDL_RES_UPARROW},
+               {vertical, SDL_IDC_ARROW_SECOND, SDL_RES_DOWNARROW},
+               {horizontal, SDL_IDC_ARROW_FIRST, SDL_RES_LEFTARROW},
+               {horizontal, SDL_IDC_ARROW_SECOND, SDL_RES_RIGHTARROW}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE("resource " + std::to_string(c.res));
+    const SDL_RECT r = ArrowRect(c.bar, c.id);
+    const SDL_Color normal = CellColor(c.res, 0), pressed = CellColor(c.res, 1);
+    for (int i = 0; i < 16; i += 5) EXPECT_EQ(Map(normal.r, normal.g, normal.b), ScreenPixel(r.left + i, r.top + 15 - i));
+    HSDLWND arrow = SDL_GetWindowByCtrlID(c.bar, c.id);
+    SDL_SendMessage(arrow, SDL_MSG_MOUSE_LDOWN, Pos(r.left + 8, r.top + 8), 0);
+    RunUntilIdle();
+    EXPECT_EQ(Map(pressed.r, pressed.g, pressed.b), ScreenPixel(r.left + 8, r.top + 8));
+    SDL_SendMessage(arrow, SDL_MSG_MOUSE_LEFTUP, Pos(r.left + 8, r.top + 8), 0);
+    RunUntilIdle();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ArrowBitmapTest, ::testing::Values(16, 32));
 
 }  // namespace

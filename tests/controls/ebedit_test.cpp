@@ -11,8 +11,10 @@
 //      blinking by the fake clock onto the video surface, hidden by Return.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "tests/controls/edit_fixture.h"
 #include "tests/support/fake_clock.h"
@@ -122,6 +124,12 @@ TEST_P(EbEditTest, KeysThroughTheLoopToTheFocusedEdit) {
   EXPECT_EQ(0u, Rec(first)->status & SDL_EST_FOCUS) << "focus moved away";
   EXPECT_NE(0u, Rec(second)->status & SDL_EST_FOCUS);
   EXPECT_EQ(SDL_EN_SETFOCUS, CodesFrom(2).front());
+  // The host hears of each focus change, losing as well as gaining.
+  const std::vector<int> firstCodes = CodesFrom(1), secondCodes = CodesFrom(2);
+  EXPECT_EQ(SDL_EN_SETFOCUS, firstCodes.front());
+  EXPECT_EQ(SDL_EN_KILLFOCUS, firstCodes.back());
+  EXPECT_EQ(1, std::count(firstCodes.begin(), firstCodes.end(), SDL_EN_KILLFOCUS));
+  EXPECT_EQ(0, std::count(secondCodes.begin(), secondCodes.end(), SDL_EN_KILLFOCUS));
   RunUntilIdle();
 }
 

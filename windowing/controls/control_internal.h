@@ -17,4 +17,9 @@ Uint32 ElementPixel(HSDLDC hdc, int index);
 void ControlText(HSDLDC hdc, HSDLWND hwnd, int x, int y, const char *text, DWORD pixel);
 void ControlFill(HSDLDC hdc, int l, int t, int r, int b, DWORD pixel);
 void ControlOutline(HSDLDC hdc, int l, int t, int r, int b, DWORD pixel);
+// A drawn arrow button for a missing arrow resource: a "bmpbutton" image
+// strip of three size x size cells (normal, pressed, pointer-over) with a
+// triangle pointing as resource `dir` (SDL_RES_LEFTARROW .. _DOWNARROW)
+// does. The caller owns it; 0 for a bad size or direction.
+HSDLBITMAP MakeArrowStrip(int dir, int size);
 }  // namespace fenestra

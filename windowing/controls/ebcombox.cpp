@@ -3,10 +3,14 @@
 //
 // Owns its EBCOMBOXDATA (additional data 2) and its children; the floating
 // list is a separate top-level window hosted by the combo and destroyed
-// with it. The drop-down goes under the combo when it fits there, above it
-// when only that fits, else under it with the height that is left.
+// with it. Without the arrow resource bitmap the button shows a drawn
+// arrow, which the combo owns too. The drop-down goes under the combo when
+// it fits there, above it when only that fits, else under it with the
+// height that is left. It closes when the focus leaves the combo's parts.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <type_traits>
 
 #include "windowing/controls/control_internal.h"
 #include "windowing/controls/sdl_edit.h"
@@ -17,7 +21,28 @@ namespace {
 
 constexpr int kShow = 1, kHide = 2;  // SDL_ShowWindow
 
+// State bit beside SDL_CBF_DROPPED: the focus is on one of the combo's
+// parts (edit, button or list), so focus moving between them is no news
+// to the host.
+constexpr DWORD kFocusInside = 0x40;
+
+// Posted to the combo itself when one of its parts lost the focus. A part
+// hears of its loss before the new window is active (a tap makes the
+// tapped window active only after the old one was told), so where the
+// focus went is looked at once this message comes round.
+constexpr int kMsgFocusMoved = 0xF17F;
+
+// The record, followed by what only the combo itself keeps.
+struct ComboState {
+  EBCOMBOXDATA data;       // first: additional data 2 points at it
+  HSDLBITMAP drawnButton;  // stand-in for a missing arrow resource, or 0
+};
+
+static_assert(std::is_standard_layout<ComboState>::value && offsetof(ComboState, data) == 0,
+              "the record and the combo's state share one address");
+
 EBCOMBOXDATA *Rec(HSDLWND hwnd) { return static_cast<EBCOMBOXDATA *>(SDL_GetWindowAdditionalData2(hwnd)); }
+ComboState *State(EBCOMBOXDATA *r) { return reinterpret_cast<ComboState *>(r); }
 bool DropDown(const EBCOMBOXDATA *r) { return r->type == SDL_CBS_DROPDOWNLIST; }
 
 void Notify(HSDLWND hwnd, int code) {
@@ -67,13 +92,16 @@ void Close(HSDLWND hwnd, EBCOMBOXDATA *r, int code) {
   Notify(hwnd, code);
 }
 
-// The list's current item becomes the edit text.
+// The list's current item becomes the edit text. Typing goes on in the
+// edit rather than in the list that is now hidden.
 void Choose(HSDLWND hwnd, EBCOMBOXDATA *r) {
   const int i = static_cast<int>(ToList(r, SDL_LB_GETCARETINDEX));
   const char *t = reinterpret_cast<const char *>(ToList(r, SDL_LB_GETTEXT, static_cast<SDL_WPARAM>(i)));
   if (t) SetEditText(r, t);
   Notify(hwnd, SDL_CBN_SELECTED);
+  const bool listHadFocus = DropDown(r) && IsOpen(r) && SDL_GetFocus() == r->hlist;
   Close(hwnd, r, SDL_CBN_CLOSEUP);
+  if (listHadFocus) SDL_SetFocus(r->hedit);
 }
 
 void Step(HSDLWND hwnd, EBCOMBOXDATA *r, int dir) {
@@ -85,22 +113,43 @@ void Step(HSDLWND hwnd, EBCOMBOXDATA *r, int dir) {
   ToList(r, SDL_LB_SETCURSEL, static_cast<SDL_WPARAM>(i));
 }
 
-// Focus went elsewhere than the combo's own parts: the drop-down closes.
-// (Notifications arrive posted, so the focus has settled by now.)
-void CloseIfFocusLeft(HSDLWND hwnd, EBCOMBOXDATA *r) {
-  const HSDLWND now = SDL_GetFocus();
-  if (now != r->hedit && now != r->hbuttom && now != r->hlist) Close(hwnd, r, SDL_CBN_CLOSEUP);
+bool IsPart(const EBCOMBOXDATA *r, HSDLWND w) { return w && (w == r->hedit || w == r->hbuttom || w == r->hlist); }
+
+void PartGotFocus(HSDLWND hwnd, EBCOMBOXDATA *r) {
+  if (r->wStateFlags & kFocusInside) return;
+  r->wStateFlags |= kFocusInside;
+  Notify(hwnd, SDL_CBN_SETFOCUS);
+}
+
+void PartLostFocus(HSDLWND hwnd) { SDL_PostMessage(hwnd, kMsgFocusMoved, 0, 0); }
+
+// The focus has settled: if it went elsewhere than the combo's own parts
+// the drop-down closes and the host hears that the combo lost the focus.
+void CheckFocusLeft(HSDLWND hwnd, EBCOMBOXDATA *r) {
+  if (IsPart(r, SDL_GetFocus())) return;
+  Close(hwnd, r, SDL_CBN_CLOSEUP);
+  if (!(r->wStateFlags & kFocusInside)) return;
+  r->wStateFlags &= ~kFocusInside;
+  Notify(hwnd, SDL_CBN_KILLFOCUS);
 }
 
 void OnChildNotify(HSDLWND hwnd, EBCOMBOXDATA *r, SDL_WPARAM wp) {
   const int id = static_cast<int>((wp >> 16) & 0xFFFF), code = static_cast<int>(wp & 0xFFFF);
-  if (id == SDL_IDC_CB_BUTTON && code == SDL_BN_PUSHED) {
+  const bool gained = (id == SDL_IDC_CB_EDIT && code == SDL_EN_SETFOCUS) ||
+                     (id == SDL_IDC_CB_LIST && code == SDL_LBN_SETFOCUS) ||
+                     (id == SDL_IDC_CB_BUTTON && code == SDL_BN_SETFOCUS);
+  const bool lost = (id == SDL_IDC_CB_EDIT && code == SDL_EN_KILLFOCUS) ||
+                    (id == SDL_IDC_CB_LIST && code == SDL_LBN_KILLFOCUS) ||
+                    (id == SDL_IDC_CB_BUTTON && code == SDL_BN_KILLFOCUS);
+  if (gained) {
+    PartGotFocus(hwnd, r);
+  } else if (lost) {
+    PartLostFocus(hwnd);
+  } else if (id == SDL_IDC_CB_BUTTON && code == SDL_BN_PUSHED) {
     if (IsOpen(r)) Close(hwnd, r, SDL_CBN_CLOSEUP);
     else Open(hwnd, r);
   } else if (id == SDL_IDC_CB_LIST && (code == SDL_LBN_DBLCLK || code == SDL_LBN_ENTER)) {
     Choose(hwnd, r);
-  } else if (id == SDL_IDC_CB_LIST && code == SDL_LBN_KILLFOCUS) {
-    CloseIfFocusLeft(hwnd, r);
   } else if (id == SDL_IDC_CB_LIST && code == SDL_LBN_SELCHANGE && !DropDown(r)) {
     Choose(hwnd, r);
   } else if (id == SDL_IDC_CB_EDIT) {
@@ -120,18 +169,15 @@ void OnChildNotify(HSDLWND hwnd, EBCOMBOXDATA *r, SDL_WPARAM wp) {
       case SDL_EN_UPKEY: Step(hwnd, r, -1); break;
       case SDL_EN_DOWNKEY: Step(hwnd, r, 1); break;
       case SDL_EN_ENTER: Notify(hwnd, SDL_CBN_SELECTED); break;
-      case SDL_EN_SETFOCUS: Notify(hwnd, SDL_CBN_SETFOCUS); break;
-      case SDL_EN_KILLFOCUS:
-        Notify(hwnd, SDL_CBN_KILLFOCUS);
-        break;
       default: break;
     }
   }
 }
 
 int OnCreate(HSDLWND hwnd) {
-  auto *r = static_cast<EBCOMBOXDATA *>(calloc(1, sizeof(EBCOMBOXDATA)));
-  if (!r) return -1;
+  auto *st = static_cast<ComboState *>(calloc(1, sizeof(ComboState)));
+  if (!st) return -1;
+  EBCOMBOXDATA *r = &st->data;
   SDL_SetWindowAdditionalData2(hwnd, r);
   const DWORD style = SDL_GetWindowStyle(hwnd);
   r->type = static_cast<int>(style & SDL_CBS_TYPEMASK);
@@ -147,8 +193,10 @@ int OnCreate(HSDLWND hwnd) {
     r->hedit = SDL_CreateControl("ebedit", "", SDL_WS_VISIBLE, 0, hwnd, SDL_IDC_CB_EDIT, &er, nullptr);
     const SDL_Rect br{static_cast<Sint16>(std::max(0, rc.w - SDL_CB_BUTTONSIZE)),
                       static_cast<Sint16>((editH - SDL_CB_BUTTONSIZE) / 2), SDL_CB_BUTTONSIZE, SDL_CB_BUTTONSIZE};
+    HSDLBITMAP arrow = SDL_LoadBitmapResource(SDL_RES_DOWNARROW);
+    if (!arrow) arrow = st->drawnButton = fenestra::MakeArrowStrip(SDL_RES_DOWNARROW, SDL_CB_BUTTONSIZE);
     r->hbuttom = SDL_CreateControl("bmpbutton", "", SDL_WS_VISIBLE | SDL_BS_IMAGE, 0, hwnd, SDL_IDC_CB_BUTTON, &br,
-                                   reinterpret_cast<void *>(SDL_LoadBitmapResource(SDL_RES_DOWNARROW)));
+                                   reinterpret_cast<void *>(arrow));
     const SDL_Rect lr{0, 0, static_cast<Uint16>(std::max(1, static_cast<int>(rc.w))),
                       static_cast<Uint16>(r->dropheight)};
     r->hlist = SDL_CreateCtrlWindow("listbox", "", listStyle | SDL_WS_TOPMOST | SDL_WS_THINFRAME, 0, hwnd,
@@ -173,7 +221,11 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT EBComboxControlProc(HSDLWND hwnd, int msgid
   switch (msgid) {
     case SDL_MSG_DESTROY:
       if (DropDown(r) && r->hlist) SDL_DestoryWindow(r->hlist);
-      free(r);
+      if (State(r)->drawnButton) {
+        if (HSDLWND b = SDL_GetWindowByCtrlID(hwnd, SDL_IDC_CB_BUTTON)) SDL_SendMessage(b, SDL_BM_SETIMAGE, 0, 0);
+        SDL_UnLoadBitmap(State(r)->drawnButton);
+      }
+      free(State(r));
       SDL_SetWindowAdditionalData2(hwnd, nullptr);
       break;
     case SDL_MSG_MOVE:
@@ -182,6 +234,9 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT EBComboxControlProc(HSDLWND hwnd, int msgid
     case SDL_MSG_KILLFOCUS:
       Close(hwnd, r, SDL_CBN_CLOSEUP);
       break;
+    case kMsgFocusMoved:
+      CheckFocusLeft(hwnd, r);
+      return 0;
     case SDL_MSG_NOTIFY:
       OnChildNotify(hwnd, r, wp);
       return 0;

@@ -412,7 +412,10 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT EBEditControlProc(HSDLWND hwnd, int msgid, 
       StartFocus(hwnd, rec);
       return 0;
     case SDL_MSG_KILLFOCUS:
+      // Hosts that float parts of themselves (a combo's drop-down) need to
+      // hear when the focus moves on.
       StopFocus(hwnd, rec);
+      Notify(hwnd, SDL_EN_KILLFOCUS);
       break;
     case SDL_MSG_TIMER:
       if (wp == SDL_EDIT_BLINKTIMER && (rec->status & SDL_EST_FOCUS)) {

@@ -1,12 +1,16 @@
 // "ebscrollbar": a horizontal or vertical (SDL_SBS_VERT) scroll bar with an
 // arrow button at each end and a thumb between them.
 //
-// Owns its ScrollBarInfo (additional data 2) and its two arrow children.
+// Owns its ScrollBarInfo (additional data 2) and its two arrow children,
+// and the arrow images drawn for them when the arrow resource bitmaps are
+// missing (redrawn when the bar's thickness changes).
 // The thumb arithmetic only runs on a laid-out bar: positive content,
 // visible size and step, and a track longer than zero; otherwise the bar
 // shows a full thumb and ignores presses, arrows and positions, so no
 // division ever sees a zero.
+#include <cstddef>
 #include <cstdlib>
+#include <type_traits>
 
 #include "windowing/controls/control_internal.h"
 #include "windowing/controls/control_pixel.h"
@@ -14,8 +18,24 @@
 
 namespace {
 
+// The record hosts see, followed by what only the bar itself keeps.
+struct BarState {
+  ScrollBarInfo info;         // first: additional data 2 points at it
+  HSDLBITMAP drawnArrows[2];  // stand-ins for missing resources, or 0
+  int drawnSize;              // the thickness they were drawn for
+};
+
+static_assert(std::is_standard_layout<BarState>::value && offsetof(BarState, info) == 0,
+              "the record and the bar's state share one address");
+
 ScrollBarInfo *Rec(HSDLWND hwnd) { return static_cast<ScrollBarInfo *>(SDL_GetWindowAdditionalData2(hwnd)); }
+BarState *State(ScrollBarInfo *rec) { return reinterpret_cast<BarState *>(rec); }
 bool Vertical(HSDLWND hwnd) { return (SDL_GetWindowStyle(hwnd) & SDL_SBS_VERT) != 0; }
+constexpr int kArrowIds[2] = {SDL_IDC_ARROW_FIRST, SDL_IDC_ARROW_SECOND};
+int ArrowResource(HSDLWND hwnd, int which) {
+  if (Vertical(hwnd)) return which == 0 ? SDL_RES_UPARROW : SDL_RES_DOWNARROW;
+  return which == 0 ? SDL_RES_LEFTARROW : SDL_RES_RIGHTARROW;
+}
 
 struct Geometry {
   int t;      // thickness: arrow size
@@ -151,9 +171,35 @@ void PlaceArrows(HSDLWND hwnd, const ScrollBarInfo *rec) {
   if (second) SDL_MoveWindow(second, Vertical(hwnd) ? 0 : far, Vertical(hwnd) ? far : 0, g.t, g.t);
 }
 
+// Arrows without a resource bitmap get drawn ones as thick as the bar;
+// after a change of thickness they are drawn anew.
+void RedrawMissingArrows(HSDLWND hwnd, BarState *st) {
+  const int t = Measure(hwnd, &st->info).t;
+  if (t == st->drawnSize) return;
+  for (int i = 0; i < 2; ++i) {
+    if (!st->drawnArrows[i]) continue;
+    const HSDLBITMAP fresh = fenestra::MakeArrowStrip(ArrowResource(hwnd, i), t);
+    if (!fresh) continue;  // keep the old one rather than none
+    if (HSDLWND arrow = SDL_GetWindowByCtrlID(hwnd, kArrowIds[i])) SDL_SendMessage(arrow, SDL_BM_SETIMAGE, 0, fresh);
+    SDL_UnLoadBitmap(st->drawnArrows[i]);
+    st->drawnArrows[i] = fresh;
+  }
+  st->drawnSize = t;
+}
+
+void FreeDrawnArrows(HSDLWND hwnd, BarState *st) {
+  for (int i = 0; i < 2; ++i) {
+    if (!st->drawnArrows[i]) continue;
+    if (HSDLWND arrow = SDL_GetWindowByCtrlID(hwnd, kArrowIds[i])) SDL_SendMessage(arrow, SDL_BM_SETIMAGE, 0, 0);
+    SDL_UnLoadBitmap(st->drawnArrows[i]);
+    st->drawnArrows[i] = 0;
+  }
+}
+
 int OnCreate(HSDLWND hwnd) {
-  auto *rec = static_cast<ScrollBarInfo *>(calloc(1, sizeof(ScrollBarInfo)));
-  if (!rec) return -1;
+  auto *st = static_cast<BarState *>(calloc(1, sizeof(BarState)));
+  if (!st) return -1;
+  ScrollBarInfo *rec = &st->info;
   SDL_SetWindowAdditionalData2(hwnd, rec);
   SDL_Rect rc{};
   SDL_GetClientRect(hwnd, &rc);
@@ -162,12 +208,13 @@ int OnCreate(HSDLWND hwnd) {
   rec->totalsteps = 1;
   const int t = vert ? rc.w : rc.h;
   const SDL_Rect arrow{0, 0, static_cast<Uint16>(t > 0 ? t : 1), static_cast<Uint16>(t > 0 ? t : 1)};
-  const HSDLBITMAP up = SDL_LoadBitmapResource(vert ? SDL_RES_UPARROW : SDL_RES_LEFTARROW);
-  const HSDLBITMAP down = SDL_LoadBitmapResource(vert ? SDL_RES_DOWNARROW : SDL_RES_RIGHTARROW);
-  SDL_CreateControl("bmpbutton", "", SDL_WS_VISIBLE | SDL_BS_IMAGE, 0, hwnd, SDL_IDC_ARROW_FIRST, &arrow,
-                    reinterpret_cast<void *>(up));
-  SDL_CreateControl("bmpbutton", "", SDL_WS_VISIBLE | SDL_BS_IMAGE, 0, hwnd, SDL_IDC_ARROW_SECOND, &arrow,
-                    reinterpret_cast<void *>(down));
+  st->drawnSize = t;
+  for (int i = 0; i < 2; ++i) {
+    HSDLBITMAP image = SDL_LoadBitmapResource(ArrowResource(hwnd, i));
+    if (!image) image = st->drawnArrows[i] = fenestra::MakeArrowStrip(ArrowResource(hwnd, i), t);
+    SDL_CreateControl("bmpbutton", "", SDL_WS_VISIBLE | SDL_BS_IMAGE, 0, hwnd, kArrowIds[i], &arrow,
+                      reinterpret_cast<void *>(image));
+  }
   PlaceArrows(hwnd, rec);
   Recompute(hwnd, rec);
   return 0;
@@ -182,7 +229,8 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT EBScrollBarControlProc(HSDLWND hwnd, int ms
   switch (msgid) {
     case SDL_MSG_DESTROY:
       EndDrag(hwnd, rec);
-      free(rec);
+      FreeDrawnArrows(hwnd, State(rec));
+      free(State(rec));
       SDL_SetWindowAdditionalData2(hwnd, nullptr);
       break;
     case SDL_MSG_PAINT:
@@ -196,6 +244,7 @@ PANEL_EXTERN_C PANEL_API SDL_LRESULT EBScrollBarControlProc(HSDLWND hwnd, int ms
       const int len = Vertical(hwnd) ? rc.h : rc.w;
       rec->pagesize = len > 0 ? len : 1;
       PlaceArrows(hwnd, rec);
+      RedrawMissingArrows(hwnd, State(rec));
       Recompute(hwnd, rec);
       Repaint(hwnd);
       break;
