@@ -56,8 +56,9 @@ bool PatchDeviceTable(const std::string &file, const std::string &shown, const s
 }
 
 // The window system's resource bitmaps: a PC has none, so plain stand-ins
-// are drawn here when the root lacks them (arrows 16x16, a 2x16 caret, the
-// check box strip of 8 frames of 14x14, odd frames checked).
+// are drawn here when the root lacks them (a 2x16 caret, the check box strip
+// of 8 frames of 14x14, odd frames checked). Arrow buttons draw their own
+// when their bitmaps are missing.
 void PutPixel(SDL_Surface *s, int x, int y, Uint32 v) {
   if (x >= 0 && y >= 0 && x < s->w && y < s->h) static_cast<Uint32 *>(s->pixels)[y * (s->pitch / 4) + x] = v;
 }
@@ -66,24 +67,6 @@ void WriteResourceStandIns(const fs::path &dir) {
   const auto make = [](int w, int h) {
     return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
   };
-  const char *arrows[] = {"leftarrow.bmp", "rightarrow.bmp", "uparrow.bmp", "downarrow.bmp"};
-  for (int k = 0; k < 4; ++k) {
-    const fs::path file = dir / arrows[k];
-    if (fs::exists(file)) continue;
-    SDL_Surface *s = make(16, 16);
-    if (!s) return;
-    SDL_FillRect(s, nullptr, 0xC0C0C0);
-    for (int i = 0; i < 6; ++i)
-      for (int j = -i; j <= i; ++j) {
-        const int a = 5 + i, b = 8 + j;  // triangle pointing left/right/up/down
-        if (k == 0) PutPixel(s, a, b, 0x202020);
-        if (k == 1) PutPixel(s, 15 - a, b, 0x202020);
-        if (k == 2) PutPixel(s, b, a, 0x202020);
-        if (k == 3) PutPixel(s, b, 15 - a, 0x202020);
-      }
-    SDL_SaveBMP(s, file.string().c_str());
-    SDL_FreeSurface(s);
-  }
   if (!fs::exists(dir / "checkbox14X112.bmp")) {
     SDL_Surface *s = make(14, 112);
     if (s) {
