@@ -1,8 +1,8 @@
 // The grid table and the table editor on a headless 32-bit screen: grid
 // lines by pixels, the editor's refusal without a table, its commands on
 // the operation database (checked through the database), the selected row
-// drawn in its colours, label columns chosen from a list, other cells typed
-// on the soft keypad.
+// drawn in its colours, label columns marked and chosen from a list, other
+// cells typed on the soft keypad.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -273,6 +273,27 @@ TEST_F(Tables, editor_inserts_a_record_from_its_input_registers) {
   Send(w, TABLE_CMD_INSERT);
   EXPECT_EQ(Count("select count(*) from ops where id = 42 and name = 'o''k';"), 1);
   EXPECT_EQ(Get(w).rows, 1);
+}
+
+TEST_F(Tables, editor_marks_the_data_cells_of_label_columns_only) {
+  panel::SqliteExec(getOperatelSqliteDB(),
+                    "drop table if exists ops; create table ops (id integer, state integer);"
+                    "insert into ops values (1, 10);");
+  WidgetDef d;
+  d.params = {ParamDef{"dbname", "ops"},       ParamDef{"column", "2"},       ParamDef{"rheight", "20"},
+              ParamDef{"cwidth", "60,80"},     ParamDef{"fileds", "id,state"}, ParamDef{"hname", "Id,State"},
+              ParamDef{"filedtypes", "4,30D"}, ParamDef{"istyle", "10,0"},    ParamDef{"flags", "1"},
+              ParamDef{"bkcolor", "FFFFFF"},   ParamDef{"color", "0000FF"},   ParamDef{"hbkcolor", "C0C0C0"},
+              ParamDef{"hcolor", "00FF00"}};
+  ASSERT_NE(Make(HMI_TABLEEDITOR_CLASS, d, 10, 10, 160, 100), 0u);
+  // Data row 0 spans y 20-39; the state cell x 60-139. The mark is a
+  // triangle pointing down near the cell's right end, in the text colour.
+  EXPECT_EQ(Pixel(10 + 127, 10 + 28), 0x0000FFu) << "its wide top";
+  EXPECT_EQ(Pixel(10 + 135, 10 + 28), 0x0000FFu);
+  EXPECT_EQ(Pixel(10 + 131, 10 + 32), 0x0000FFu) << "its tip";
+  EXPECT_EQ(Pixel(10 + 127, 10 + 32), 0xFFFFFFu) << "narrower below";
+  EXPECT_EQ(Pixel(10 + 51, 10 + 28), 0xFFFFFFu) << "no mark in the number column";
+  EXPECT_EQ(Pixel(10 + 131, 10 + 8), 0xC0C0C0u) << "no mark in the header";
 }
 
 TEST_F(Tables, editor_label_column_chooses_from_its_label_group) {

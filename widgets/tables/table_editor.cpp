@@ -1,6 +1,6 @@
 // Database table editor ("customtable"): the rows of an operation-database
 // table, a header row when "flags" bit 0 is set, the selected row in its own
-// colours, cell editing through an edit box typed on the soft keypad (or,
+// colours, a list mark in the cells of label-group columns, cell editing through an edit box typed on the soft keypad (or,
 // for a column of label choices, a list of the labels), and commands from
 // its register
 // (or key-up): insert from the input registers, delete the selected row,
@@ -239,6 +239,16 @@ void CellText(HSDLDC hdc, HSDLFONT font, const std::string &text, uint32_t rgb, 
   gauge::DrawTextAt(hdc, font, text.c_str(), rgb, x + w / 2, y + h / 2, gauge::Align::Centre, gauge::Align::Centre);
 }
 
+// The mark of a cell chosen from a list: a small triangle pointing down at
+// the cell's right end, in the row's text colour.
+constexpr int kListMarkHalf = 4, kListMarkMargin = 5;
+void ListMark(HSDLDC hdc, uint32_t rgb, int x, int y, int w, int h) {
+  if (w < 4 * kListMarkHalf) return;  // no room beside the value
+  const int cx = x + w - kListMarkMargin - kListMarkHalf, top = y + h / 2 - kListMarkHalf / 2;
+  for (int k = 0; k <= kListMarkHalf; ++k)
+    gauge::FillBox(hdc, cx - kListMarkHalf + k, top + k, 2 * (kListMarkHalf - k) + 1, 1, rgb);
+}
+
 void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *, void *record) {
   auto *r = static_cast<EditorRecord *>(record);
   const int cw = ViewW(hwnd, r), ch = ViewH(hwnd, r);
@@ -246,18 +256,19 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *, void *record) {
   HSDLFONT font = MyGetFont(hwnd);
   const int rh = r->rowHeight, top = HeaderH(r);
   const auto &cols = r->model->columns();
-  auto rowBand = [&](int y, uint32_t bk, uint32_t fg, const std::vector<std::string> &cells) {
+  auto rowBand = [&](int y, uint32_t bk, uint32_t fg, const std::vector<std::string> &cells, bool marks) {
     gauge::FillBox(hdc, 0, y, cw, rh, bk);
     int x = -r->hOffset;
     for (size_t c = 0; c < r->widths.size(); ++c) {
       if (c < cells.size()) CellText(hdc, font, cells[c], fg, x, y, r->widths[c], rh);
+      if (marks && c < cols.size() && cols[c].type() == kChoiceType) ListMark(hdc, fg, x, y, r->widths[c], rh);
       x += r->widths[c];
     }
   };
   if (r->header) {
     std::vector<std::string> heads;
     for (const ColumnDef &c : cols) heads.push_back(c.header);
-    rowBand(0, r->headBk, r->headFg, heads);
+    rowBand(0, r->headBk, r->headFg, heads, false);
   }
   const int first = r->vOffset / rh;
   std::vector<TableRow> rows = r->model->LoadRows(first, PageRows(hwnd, r) + 1);
@@ -265,7 +276,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *, void *record) {
   for (const TableRow &row : rows) {
     if (y >= ch) break;
     const bool sel = row.number == r->selected;
-    rowBand(y, sel ? r->selBk : r->cellBk, sel ? r->selFg : r->cellFg, row.cells);
+    rowBand(y, sel ? r->selBk : r->cellBk, sel ? r->selFg : r->cellFg, row.cells, true);
     y += rh;
   }
   gauge::SetPen(hdc, r->gridColor, r->gridWidth);
