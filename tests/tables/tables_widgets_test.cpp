@@ -257,6 +257,51 @@ TEST_F(Tables, editor_cells_are_typed_on_the_soft_keypad) {
   EXPECT_EQ(HMIGetSoftKeypad(), 0u);
 }
 
+// The edit box passes key releases on to its host, the editor: while a
+// cell is edited they are typing, not commands (backspace is 8, "fill the
+// row from the input registers"; 2 would delete the row). Outside an edit
+// a key release still is a command.
+TEST_F(Tables, editor_keys_typed_into_a_cell_are_not_commands) {
+  panel::SqliteExec(getOperatelSqliteDB(), "drop table if exists ops; create table ops (id integer, name text);"
+                                           "insert into ops values (1, 'n1'); insert into ops values (2, 'n2');");
+  const HmiAddress input = HmiMakeAddress(0, LOCAL_4X_STRING, 500);
+  SetRegisterStringValue(input, -1, "filled");
+  char iaddr[40];
+  snprintf(iaddr, sizeof iaddr, "0,x%x", input);
+  WidgetDef d;
+  d.regAddr = kCommand;
+  d.params = {ParamDef{"dbname", "ops"},   ParamDef{"dbsort", "order by id"}, ParamDef{"column", "2"},
+              ParamDef{"rheight", "20"},   ParamDef{"flags", "1"},            ParamDef{"cwidth", "60,80"},
+              ParamDef{"fileds", "id,name"}, ParamDef{"filedtypes", "4,7"},   ParamDef{"istyle", "110,0"},
+              ParamDef{"iaddr", iaddr}};
+  HSDLWND w = Make(HMI_TABLEEDITOR_CLASS, d, 10, 10, 160, 100);
+  ASSERT_NE(w, 0u);
+  Press(10 + 100, 10 + 20 + 20 + 10);  // data row 1 (id 2), name column
+  Release(10 + 100, 10 + 20 + 20 + 10);
+  RunUntilIdle();
+  HSDLWND edit = SDL_GetWindowByCtrlID(w, TABLEEDITOR_EDIT_ID);
+  ASSERT_NE(edit, 0u);
+  SDL_SendMessage(edit, SDL_MSG_KEY_DOWN, SDLK_END, 0);
+  for (int k : {8, int{TABLE_CMD_DELETE}, int{TABLE_CMD_FILL}}) {  // as the keypad sends them
+    SDL_SendVirtualKey(edit, k, HMI_KEY_PRESS);
+    SDL_SendVirtualKey(edit, k, 0);
+    RunUntilIdle();
+  }
+  EXPECT_EQ(Count("select count(*) from ops;"), 2) << "no row deleted";
+  EXPECT_EQ(Count("select count(*) from ops where name = 'filled';"), 0) << "no row filled";
+  ASSERT_EQ(SDL_GetWindowByCtrlID(w, TABLEEDITOR_EDIT_ID), edit) << "still editing";
+  EXPECT_STREQ("n", reinterpret_cast<const char *>(SDL_SendMessage(edit, SDL_MSG_GETTEXT, 0, 0)))
+      << "backspace took the last character";
+  SDL_SendVirtualKey(edit, SDLK_RETURN, HMI_KEY_PRESS);
+  SDL_SendVirtualKey(edit, SDLK_RETURN, 0);
+  RunUntilIdle();
+  EXPECT_EQ(Count("select count(*) from ops where id = 2 and name = 'n';"), 1);
+  // The row stays selected; a key release now is a command again.
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, TABLE_CMD_FILL, 0);
+  RunUntilIdle();
+  EXPECT_EQ(Count("select count(*) from ops where id = 2 and name = 'filled';"), 1);
+}
+
 TEST_F(Tables, editor_inserts_a_record_from_its_input_registers) {
   panel::SqliteExec(getOperatelSqliteDB(), "drop table if exists ops; create table ops (id integer, name text);");
   char iaddr[40];

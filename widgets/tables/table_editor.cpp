@@ -429,7 +429,11 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp, void 
   auto *r = static_cast<EditorRecord *>(record);
   switch (msgid) {
     case SDL_MSG_MOUSE_LDOWN: Touch(hwnd, r, static_cast<SDL_LPARAM>(wp)); return 0;
-    case SDL_MSG_KEY_UP: Command(hwnd, r, static_cast<int>(wp)); return 0;
+    case SDL_MSG_KEY_UP:
+      // While a cell is edited the key releases are the edit box's own
+      // (passed on to its host): backspace (8) is no "fill the row" command.
+      if (!r->edit && !r->list) Command(hwnd, r, static_cast<int>(wp));
+      return 0;
     case SDL_MSG_NOTIFY: {
       const int id = static_cast<int>((wp >> 16) & 0xFFFF), code = static_cast<int>(wp & 0xFFFF);
       if (id == TABLEEDITOR_EDIT_ID && code == SDL_EN_ENTER) EditDone(hwnd, r);
