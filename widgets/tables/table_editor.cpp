@@ -1,15 +1,15 @@
 // Database table editor ("customtable"): the rows of an operation-database
 // table, a header row when "flags" bit 0 is set, the selected row in its own
-// colours, a list mark in the cells of label-group columns, cell editing through an edit box typed on the soft keypad (or,
-// for a column of label choices, a list of the labels), and commands from
-// its register
-// (or key-up): insert from the input registers, delete the selected row,
-// page up/down, scroll left/right, fill the selected row from the input
+// colours, a list mark in the cells of label-group columns, cell editing
+// through an edit box typed on the soft keypad (or, for a column of label
+// choices, a list of the labels), and commands from its register (or
+// key-up): insert from the input registers, delete the selected row, page
+// up/down, scroll left/right, fill the selected row from the input
 // registers.
 //
 // Owns its TableModel (all SQL) and the edit box (with its keypad) or list
-// while one is open. The
-// offsets are in pixels and always whole rows vertically.
+// while one is open. The offsets are in pixels and always whole rows
+// vertically.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
