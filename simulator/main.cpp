@@ -3,7 +3,8 @@
 //   panelsim [options] PROJECT_DIR
 //
 // Start: check the whole project (stop with FILE:LINE messages on any
-// problem), lay it out under a scratch root (or --root), then SDL_InitDC,
+// problem), lay it out under a scratch root (or --root), make a fresh
+// operation database from the project's opera.sql, then SDL_InitDC,
 // PanelcoreInit, InitPanelWidgets; create the main window, run the page
 // scripts (the register image is restored by then), create one widget window
 // per element of the first page (its first additional-data word is the
@@ -45,6 +46,7 @@
 #include "simulator/png_writer.h"
 #include "simulator/project_check.h"
 #include "simulator/project_layout.h"
+#include "simulator/seed_database.h"
 #include "simulator/session.h"
 #include "widgets/widget_framework.h"
 #include "windowing/controls/sdl_controls.h"
@@ -522,6 +524,14 @@ int main(int argc, char **argv) {
     return Stop(kExitBroken, o.root, scratch);
   }
   printf("panelsim: project %s laid out under %s (%zu pages)\n", o.project.c_str(), o.root.c_str(), g.pages.size());
+  bool seeded = false;
+  const std::string seed = (fs::path(o.project) / panelsim::kSeedSqlFile).string();
+  const std::string operationDb = o.root + OPERATION_DB_FILE;
+  if (!panelsim::SeedDatabase(seed, operationDb, &seeded, &error)) {
+    fprintf(stderr, "panelsim: broken project: %s\n", error.c_str());
+    return Stop(kExitBroken, o.root, scratch);
+  }
+  if (seeded) printf("panelsim: operation database %s made from %s\n", operationDb.c_str(), seed.c_str());
   PanelSetRoot(o.root.c_str());
   PanelSetCommandHook(PrintCommand, nullptr);
   setenv("PANEL_MODBUS_PORT", std::to_string(o.modbusPort).c_str(), 1);

@@ -1,7 +1,7 @@
 // Project check: the index "resource.xml", the pages and dialogs it names,
 // their scripts and pictures, and the definition files (alarms, samples,
 // recipes, timers, triggers, labels, symbols, gestures, screen saver, MQTT,
-// keypad, trigger script).
+// keypad, trigger script) and the SQL text that seeds the operation database.
 //
 // Owns nothing past the call. Paths the project gives as panel paths
 // ("/var/setting/hmi/...") are looked up in the project folder, where the
@@ -21,6 +21,7 @@
 #include "runtime/registers.h"
 #include "runtime/xml_util.h"
 #include "simulator/page_script.h"
+#include "simulator/seed_database.h"
 
 namespace fs = std::filesystem;
 
@@ -263,6 +264,8 @@ std::vector<std::unique_ptr<SimPage>> LoadProject(const std::string &projectDir,
     const std::string file = projectDir + "/" + fixed;
     if (fs::is_regular_file(file, ec)) CheckDefinitionFile(file, problems);
   }
+  const std::string seed = projectDir + "/" + kSeedSqlFile;
+  if (fs::is_regular_file(seed, ec)) CheckSeedSql(seed, problems);
   std::sort(pages.begin(), pages.end(), [](const auto &a, const auto &b) { return a->number < b->number; });
   CheckPageCommands(pages, problems);
   return pages;

@@ -452,6 +452,25 @@ TEST_F(ListboxBarTest, VerticalBarFollowsTheListAndScrollsIt) {
   EXPECT_EQ(0, Send(w, SDL_LB_GETTOPINDEX));
 }
 
+// The bars sit at the window's right and bottom edges, the items use the
+// rest: the window system's client rectangle, which already leaves the
+// bars out, is not shortened a second time. Also after a move.
+TEST_F(ListboxBarTest, BarsSitAtTheWindowEdgesAndItemsFillTheRest) {
+  HSDLWND w = List(SDL_WS_VSCROLL | SDL_WS_HSCROLL, 100);
+  Send(w, SDL_LB_ADDSTRING, 0, Str("one"));
+  for (int width : {kW, 150}) {
+    SDL_MoveWindow(w, kX, kY, width, 100);
+    RunUntilIdle();
+    SDL_Rect v{}, h{}, item{};
+    ASSERT_EQ(0, SDL_GetWindowRect(SDL_GetWindowByCtrlID(w, SDL_IDC_LB_VSCROLL), &v));
+    ASSERT_EQ(0, SDL_GetWindowRect(SDL_GetWindowByCtrlID(w, SDL_IDC_LB_HSCROLL), &h));
+    EXPECT_EQ(width - SDL_LB_BARSIZE, v.x) << width;  // in the list's coordinates
+    EXPECT_EQ(100 - SDL_LB_BARSIZE, h.y) << width;
+    ASSERT_EQ(0, Send(w, SDL_LB_GETITEMRECT, 0, reinterpret_cast<SDL_LPARAM>(&item)));
+    EXPECT_EQ(width - SDL_LB_BARSIZE, item.w) << width;
+  }
+}
+
 }  // namespace
 
 namespace {

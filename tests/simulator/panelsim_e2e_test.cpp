@@ -207,6 +207,7 @@ struct BrokenCase {
   const char *index;     // resource.xml, null = none
   const char *page;      // pages/p.page, null = none
   std::vector<const char *> expected;  // exact lines ("%D" = the project folder)
+  const char *sql = nullptr;           // opera.sql, null = none
 };
 
 // The page is named on line 4, so a missing page file is reported there.
@@ -250,6 +251,9 @@ const BrokenCase kBroken[] = {
     {"definition files", kIndexAlarms, "page\n",
      {"%D/alarm.xml:3: <alarm> readaddr \"pump\" is not a register address",
       "%D/resource.xml:4: <sampdef> file \"samp.xml\" is missing", "%D/recipe.xml:2: not well-formed XML"}},
+    {"operation database SQL", kIndex, "page\n",
+     {"%D/opera.sql:3: SQL statement fails: no such table: nowhere"},
+     "create table t (a);\n-- rows\ninsert into nowhere\n  values (1);\n"},
     {"every problem of a page", kIndex,
      "page size=100x100\nwidget indlight id=1 rect=0,0,10,10 addr=q\nwidget nosuch id=2 rect=0,0,1,1\n"
      "label x=1 y=two text=a\n",
@@ -266,6 +270,7 @@ TEST_F(PanelsimTest, BrokenProjectsReportEveryProblemAtItsLineAndExitNonZero) {
       fs::create_directories(project / "pages");
       if (c.index) std::ofstream(project / "resource.xml") << c.index;
       if (c.page) std::ofstream(project / "pages/p.page") << c.page;
+      if (c.sql) std::ofstream(project / "opera.sql") << c.sql;
       std::ofstream(project / "pages/bad.js") << "var a = 1;\nfunction (\n";
       std::ofstream(project / "alarm.xml") << "<alarms>\n<alarm addr=\"x30000\"/>\n<alarm readaddr=\"pump\"/>\n</alarms>\n";
       std::ofstream(project / "recipe.xml") << "<recipes>\n<recipe a=1/>\n</recipes>\n";

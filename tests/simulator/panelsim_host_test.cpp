@@ -1,7 +1,10 @@
 // The simulator's host parts in-process: the widget address map built from
-// the classes' own lists of followed addresses, and session files.
+// the classes' own lists of followed addresses, session files, and the
+// operation database seeded from a project's SQL text (read back with the
+// sqlite3 tool).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include "runtime/widget_notify.h"
 #include "simulator/page_model.h"
 #include "simulator/project_layout.h"
+#include "simulator/seed_database.h"
 #include "simulator/session.h"
 
 namespace fs = std::filesystem;
@@ -147,6 +151,75 @@ TEST_F(HostTest, SessionFileStepsFollowTheCursor) {
     EXPECT_FALSE(t.AddFile(Write("s.txt", b.text), &error));
     EXPECT_NE(error.find(b.message), std::string::npos) << error;
   }
+}
+
+// Statements run in order; the first failing one is reported at the line
+// it starts on, past comments and statements spanning lines.
+TEST_F(HostTest, SeedSqlReportsTheLineOfTheFailingStatement) {
+  struct Case {
+    const char *name, *sql;
+    bool ok;
+    int line;
+  } cases[] = {
+      {"all run", "-- rows\ncreate table t (a);\ninsert into t values (1);\n/* end */\n", true, 0},
+      {"empty", "  \n-- nothing\n", true, 0},
+      {"bad after comments",
+       "create table t (a);\n/* two\nlines */\n-- one\ninsert into u values (1);\n", false, 5},
+      {"spanning lines", "create table t (a);\ninsert into t\n  values (1,\n  2);\n", false, 2},
+      {"second on one line", "create table t (a); create table t (b);\n", false, 1},
+      {"not SQL", "\n\nhello world;\n", false, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Write("opera.sql", c.sql);
+    panelsim::Problems problems;
+    panelsim::CheckSeedSql(file, &problems);
+    ASSERT_EQ(problems.Empty(), c.ok) << (problems.Empty() ? "" : problems.List()[0].Text());
+    if (!c.ok) {
+      EXPECT_EQ(problems.List()[0].line, c.line) << problems.List()[0].Text();
+      EXPECT_EQ(problems.List()[0].file, file);
+    }
+  }
+}
+
+std::string Sqlite3(const std::string &db, const std::string &sql) {
+  const std::string cmd = "/usr/bin/sqlite3 -list -separator , '" + db + "' '" + sql + "' 2>&1";
+  std::string out;
+  if (FILE *p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+// A fresh database is made from the file; a database already there is kept
+// as it is; a failing file leaves no database behind.
+TEST_F(HostTest, SeedDatabaseMakesOnlyAFreshDatabase) {
+  if (access("/usr/bin/sqlite3", X_OK) != 0) GTEST_SKIP() << "sqlite3 tool missing";
+  const std::string db = (dir_ / "opera.db").string();
+  std::string file = Write("opera.sql", "create table b (id integer primary key, name text);\n"
+                                        "insert into b values (1, 'it''s'), (2, 'two');\n");
+  bool created = false;
+  std::string error;
+  ASSERT_TRUE(panelsim::SeedDatabase(file, db, &created, &error)) << error;
+  EXPECT_TRUE(created);
+  EXPECT_EQ(Sqlite3(db, "select * from b order by id;"), "1,it's\n2,two\n");
+  Write("opera.sql", "insert into b values (3, 'three');\n");
+  ASSERT_TRUE(panelsim::SeedDatabase(file, db, &created, &error)) << error;
+  EXPECT_FALSE(created) << "a kept database is not seeded again";
+  EXPECT_EQ(Sqlite3(db, "select count(*) from b;"), "2\n");
+  // No file: nothing to do.
+  ASSERT_TRUE(panelsim::SeedDatabase((dir_ / "none.sql").string(), (dir_ / "other.db").string(), &created, &error));
+  EXPECT_FALSE(created);
+  EXPECT_FALSE(fs::exists(dir_ / "other.db"));
+  // A failing statement: the file and line named, no database left.
+  file = Write("bad.sql", "create table b (a);\ninsert into nowhere values (1);\n");
+  EXPECT_FALSE(panelsim::SeedDatabase(file, (dir_ / "bad.db").string(), &created, &error));
+  EXPECT_FALSE(created);
+  EXPECT_EQ(error.rfind(file + ":2: ", 0), 0u) << error;
+  EXPECT_NE(error.find("nowhere"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(dir_ / "bad.db"));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The grid table and the table editor on a headless 32-bit screen: grid
 // lines by pixels, the editor's refusal without a table, its commands on
 // the operation database (checked through the database), the selected row
-// drawn in its colours, label columns chosen from a list, other cells typed
-// on the soft keypad.
+// drawn in its colours, label columns marked and chosen from a list, other
+// cells typed on the soft keypad.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -297,6 +297,51 @@ TEST_F(Tables, editor_places_cell_text_by_column_style_and_marks_list_cells) {
   EXPECT_TRUE(Dark(Pixel(3 * 70 + 70 - 7, 10 + 10))) << "the mark's middle";
 }
 
+// The edit box passes key releases on to its host, the editor: while a
+// cell is edited they are typing, not commands (backspace is 8, "fill the
+// row from the input registers"; 2 would delete the row). Outside an edit
+// a key release still is a command.
+TEST_F(Tables, editor_keys_typed_into_a_cell_are_not_commands) {
+  panel::SqliteExec(getOperatelSqliteDB(), "drop table if exists ops; create table ops (id integer, name text);"
+                                           "insert into ops values (1, 'n1'); insert into ops values (2, 'n2');");
+  const HmiAddress input = HmiMakeAddress(0, LOCAL_4X_STRING, 500);
+  SetRegisterStringValue(input, -1, "filled");
+  char iaddr[40];
+  snprintf(iaddr, sizeof iaddr, "0,x%x", input);
+  WidgetDef d;
+  d.regAddr = kCommand;
+  d.params = {ParamDef{"dbname", "ops"},   ParamDef{"dbsort", "order by id"}, ParamDef{"column", "2"},
+              ParamDef{"rheight", "20"},   ParamDef{"flags", "1"},            ParamDef{"cwidth", "60,80"},
+              ParamDef{"fileds", "id,name"}, ParamDef{"filedtypes", "4,7"},   ParamDef{"istyle", "110,0"},
+              ParamDef{"iaddr", iaddr}};
+  HSDLWND w = Make(HMI_TABLEEDITOR_CLASS, d, 10, 10, 160, 100);
+  ASSERT_NE(w, 0u);
+  Press(10 + 100, 10 + 20 + 20 + 10);  // data row 1 (id 2), name column
+  Release(10 + 100, 10 + 20 + 20 + 10);
+  RunUntilIdle();
+  HSDLWND edit = SDL_GetWindowByCtrlID(w, TABLEEDITOR_EDIT_ID);
+  ASSERT_NE(edit, 0u);
+  SDL_SendMessage(edit, SDL_MSG_KEY_DOWN, SDLK_END, 0);
+  for (int k : {8, int{TABLE_CMD_DELETE}, int{TABLE_CMD_FILL}}) {  // as the keypad sends them
+    SDL_SendVirtualKey(edit, k, HMI_KEY_PRESS);
+    SDL_SendVirtualKey(edit, k, 0);
+    RunUntilIdle();
+  }
+  EXPECT_EQ(Count("select count(*) from ops;"), 2) << "no row deleted";
+  EXPECT_EQ(Count("select count(*) from ops where name = 'filled';"), 0) << "no row filled";
+  ASSERT_EQ(SDL_GetWindowByCtrlID(w, TABLEEDITOR_EDIT_ID), edit) << "still editing";
+  EXPECT_STREQ("n", reinterpret_cast<const char *>(SDL_SendMessage(edit, SDL_MSG_GETTEXT, 0, 0)))
+      << "backspace took the last character";
+  SDL_SendVirtualKey(edit, SDLK_RETURN, HMI_KEY_PRESS);
+  SDL_SendVirtualKey(edit, SDLK_RETURN, 0);
+  RunUntilIdle();
+  EXPECT_EQ(Count("select count(*) from ops where id = 2 and name = 'n';"), 1);
+  // The row stays selected; a key release now is a command again.
+  SDL_SendMessage(w, SDL_MSG_KEY_UP, TABLE_CMD_FILL, 0);
+  RunUntilIdle();
+  EXPECT_EQ(Count("select count(*) from ops where id = 2 and name = 'filled';"), 1);
+}
+
 TEST_F(Tables, editor_inserts_a_record_from_its_input_registers) {
   panel::SqliteExec(getOperatelSqliteDB(), "drop table if exists ops; create table ops (id integer, name text);");
   char iaddr[40];
@@ -313,6 +358,27 @@ TEST_F(Tables, editor_inserts_a_record_from_its_input_registers) {
   Send(w, TABLE_CMD_INSERT);
   EXPECT_EQ(Count("select count(*) from ops where id = 42 and name = 'o''k';"), 1);
   EXPECT_EQ(Get(w).rows, 1);
+}
+
+TEST_F(Tables, editor_marks_the_data_cells_of_label_columns_only) {
+  panel::SqliteExec(getOperatelSqliteDB(),
+                    "drop table if exists ops; create table ops (id integer, state integer);"
+                    "insert into ops values (1, 10);");
+  WidgetDef d;
+  d.params = {ParamDef{"dbname", "ops"},       ParamDef{"column", "2"},       ParamDef{"rheight", "20"},
+              ParamDef{"cwidth", "60,80"},     ParamDef{"fileds", "id,state"}, ParamDef{"hname", "Id,State"},
+              ParamDef{"filedtypes", "4,30D"}, ParamDef{"istyle", "10,0"},    ParamDef{"flags", "1"},
+              ParamDef{"bkcolor", "FFFFFF"},   ParamDef{"color", "0000FF"},   ParamDef{"hbkcolor", "C0C0C0"},
+              ParamDef{"hcolor", "00FF00"}};
+  ASSERT_NE(Make(HMI_TABLEEDITOR_CLASS, d, 10, 10, 160, 100), 0u);
+  // Data row 0 spans y 20-39; the state cell x 60-139. The mark is a
+  // triangle pointing down near the cell's right end, in the text colour.
+  EXPECT_EQ(Pixel(10 + 127, 10 + 28), 0x0000FFu) << "its wide top";
+  EXPECT_EQ(Pixel(10 + 135, 10 + 28), 0x0000FFu);
+  EXPECT_EQ(Pixel(10 + 131, 10 + 32), 0x0000FFu) << "its tip";
+  EXPECT_EQ(Pixel(10 + 127, 10 + 32), 0xFFFFFFu) << "narrower below";
+  EXPECT_EQ(Pixel(10 + 51, 10 + 28), 0xFFFFFFu) << "no mark in the number column";
+  EXPECT_EQ(Pixel(10 + 131, 10 + 8), 0xC0C0C0u) << "no mark in the header";
 }
 
 TEST_F(Tables, editor_label_column_chooses_from_its_label_group) {

@@ -88,7 +88,7 @@ void Paint(HSDLWND hwnd) {
       char buf[8];
       const int code = kb->capsOn && kb->capswitch ? k.code2 : k.code;
       SDL_Rect box = k.rc;
-      SDL_DrawText(hdc, &box, KeyLabel(code, buf, sizeof buf), -1);
+      SDL_DrawTextEx(hdc, &box, 0, KeyLabel(code, buf, sizeof buf), -1);  // centred on the key
     }
   }
   SDL_EndPaint(hdc, hwnd);

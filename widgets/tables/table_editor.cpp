@@ -1,15 +1,15 @@
 // Database table editor ("customtable"): the rows of an operation-database
 // table, a header row when "flags" bit 0 is set, the selected row in its own
-// colours, cell editing through an edit box typed on the soft keypad (or,
-// for a column of label choices, a list of the labels), and commands from
-// its register
-// (or key-up): insert from the input registers, delete the selected row,
-// page up/down, scroll left/right, fill the selected row from the input
+// colours, a list mark in the cells of label-group columns, cell editing
+// through an edit box typed on the soft keypad (or, for a column of label
+// choices, a list of the labels), and commands from its register (or
+// key-up): insert from the input registers, delete the selected row, page
+// up/down, scroll left/right, fill the selected row from the input
 // registers.
 //
 // Owns its TableModel (all SQL) and the edit box (with its keypad) or list
-// while one is open. The
-// offsets are in pixels and always whole rows vertically.
+// while one is open. The offsets are in pixels and always whole rows
+// vertically.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -235,7 +235,6 @@ void Destroy(HSDLWND, void *record) {
 }
 
 constexpr int kCellMargin = 3;  // between a cell's edge and left- or right-placed text
-constexpr int kIconWidth = 12;  // the list mark at the right of a label cell
 
 void CellText(HSDLDC hdc, HSDLFONT font, const std::string &text, uint32_t rgb, int align, int x, int y, int w,
               int h) {
@@ -250,12 +249,15 @@ void CellText(HSDLDC hdc, HSDLFONT font, const std::string &text, uint32_t rgb, 
     gauge::DrawTextAt(hdc, font, text.c_str(), rgb, x + w / 2, y + h / 2, gauge::Align::Centre, gauge::Align::Centre);
 }
 
-// The mark of a cell chosen from a list: a small downward triangle at the
-// cell's right edge, in the text colour, one pixel row at a time.
+// The mark of a cell chosen from a list: a small triangle pointing down at
+// the cell's right end, in the row's text colour.
+constexpr int kListMarkHalf = 4, kListMarkMargin = 5;
+constexpr int kListMarkRoom = 2 * kListMarkHalf + 1 + kListMarkMargin;  // kept clear of the text
 void ListMark(HSDLDC hdc, uint32_t rgb, int x, int y, int w, int h) {
-  if (w < kIconWidth + kCellMargin) return;
-  const int half = 3, cx = x + w - kIconWidth / 2 - 1, top = y + h / 2 - half / 2 - 1;
-  for (int row = 0; row <= half; ++row) gauge::FillBox(hdc, cx - half + row, top + row, 2 * (half - row) + 1, 1, rgb);
+  if (w < 4 * kListMarkHalf) return;  // no room beside the value
+  const int cx = x + w - kListMarkMargin - kListMarkHalf, top = y + h / 2 - kListMarkHalf / 2;
+  for (int k = 0; k <= kListMarkHalf; ++k)
+    gauge::FillBox(hdc, cx - kListMarkHalf + k, top + k, 2 * (kListMarkHalf - k) + 1, 1, rgb);
 }
 
 void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *, void *record) {
@@ -271,7 +273,7 @@ void Paint(HSDLWND hwnd, HSDLDC hdc, HtmlElement *, void *record) {
     for (size_t c = 0; c < r->widths.size(); ++c) {
       const int w = r->widths[c];
       const bool listCell = marks && c < cols.size() && cols[c].type() == kChoiceType;
-      const int textW = listCell ? w - kIconWidth : w;  // the text keeps clear of the mark
+      const int textW = listCell && w >= 4 * kListMarkHalf ? w - kListMarkRoom : w;
       if (c < cells.size()) CellText(hdc, font, cells[c], fg, c < cols.size() ? cols[c].align() : 1, x, y, textW, rh);
       if (listCell) ListMark(hdc, fg, x, y, w, rh);
       x += w;
@@ -441,7 +443,11 @@ SDL_LRESULT Message(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp, void 
   auto *r = static_cast<EditorRecord *>(record);
   switch (msgid) {
     case SDL_MSG_MOUSE_LDOWN: Touch(hwnd, r, static_cast<SDL_LPARAM>(wp)); return 0;
-    case SDL_MSG_KEY_UP: Command(hwnd, r, static_cast<int>(wp)); return 0;
+    case SDL_MSG_KEY_UP:
+      // While a cell is edited the key releases are the edit box's own
+      // (passed on to its host): backspace (8) is no "fill the row" command.
+      if (!r->edit && !r->list) Command(hwnd, r, static_cast<int>(wp));
+      return 0;
     case SDL_MSG_NOTIFY: {
       const int id = static_cast<int>((wp >> 16) & 0xFFFF), code = static_cast<int>(wp & 0xFFFF);
       if (id == TABLEEDITOR_EDIT_ID && code == SDL_EN_ENTER) EditDone(hwnd, r);

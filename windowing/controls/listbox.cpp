@@ -50,10 +50,18 @@ int FontHeight(HSDLWND hwnd) {
   return fh > 0 ? fh : 1;
 }
 
-// The item area: the client less the scroll bars.
-SDL_Rect ItemArea(HSDLWND hwnd, const ListRecord *r) {
+// The whole window: the list's own scroll bars carry the ids the window
+// system takes for a window's scroll bars, so the client rectangle already
+// lacks them once they exist; the list measures them from the whole window.
+SDL_Rect WholeArea(HSDLWND hwnd) {
   SDL_Rect rc{};
-  SDL_GetClientRect(hwnd, &rc);
+  SDL_GetFrameRect(hwnd, &rc);
+  return rc;
+}
+
+// The item area: the window less the scroll bars.
+SDL_Rect ItemArea(HSDLWND hwnd, const ListRecord *r) {
+  SDL_Rect rc = WholeArea(hwnd);
   if (r->vbar) rc.w = static_cast<Uint16>(rc.w > SDL_LB_BARSIZE ? rc.w - SDL_LB_BARSIZE : 0);
   if (r->hbar) rc.h = static_cast<Uint16>(rc.h > SDL_LB_BARSIZE ? rc.h - SDL_LB_BARSIZE : 0);
   return rc;
@@ -443,8 +451,7 @@ int OnCreate(HSDLWND hwnd) {
   d.itemHilighted = -1;
   d.itemHeight = FontHeight(hwnd);
   SDL_SetWindowAdditionalData2(hwnd, r);
-  SDL_Rect rc{};
-  SDL_GetClientRect(hwnd, &rc);
+  const SDL_Rect rc = WholeArea(hwnd);
   const DWORD style = Style(hwnd);
   const bool vbar = (style & SDL_WS_VSCROLL) != 0, hbar = (style & SDL_WS_HSCROLL) != 0;
   if (vbar) {
@@ -465,8 +472,7 @@ int OnCreate(HSDLWND hwnd) {
 }
 
 void OnResize(HSDLWND hwnd, ListRecord *r) {
-  SDL_Rect rc{};
-  SDL_GetClientRect(hwnd, &rc);
+  const SDL_Rect rc = WholeArea(hwnd);
   if (r->vbar)
     SDL_MoveWindow(r->vbar, std::max(0, rc.w - SDL_LB_BARSIZE), 0, SDL_LB_BARSIZE,
                    std::max(1, rc.h - (r->hbar ? SDL_LB_BARSIZE : 0)));
