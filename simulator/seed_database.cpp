@@ -48,12 +48,23 @@ bool ReadText(const std::string &file, std::string *text) {
   return true;
 }
 
+// A project's SQL makes tables in the one database it is run into: other
+// database files (ATTACH) are refused, so --check on a project writes nothing.
+int OnlyThisDatabase(void *, int action, const char *, const char *, const char *, const char *) {
+  return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
+}
+
 }  // namespace
 
 bool RunSqlText(sqlite3 *db, const std::string &sql, int *line, std::string *error) {
   const char *p = sql.data();
   const char *const end = sql.data() + sql.size();
   int at = 1;
+  sqlite3_set_authorizer(db, OnlyThisDatabase, nullptr);
+  struct Unset {
+    sqlite3 *db;
+    ~Unset() { sqlite3_set_authorizer(db, nullptr, nullptr); }
+  } unset{db};
   while (true) {
     p = SkipBlank(p, end, &at);
     if (p >= end) return true;

@@ -168,6 +168,7 @@ TEST_F(HostTest, SeedSqlReportsTheLineOfTheFailingStatement) {
       {"spanning lines", "create table t (a);\ninsert into t\n  values (1,\n  2);\n", false, 2},
       {"second on one line", "create table t (a); create table t (b);\n", false, 1},
       {"not SQL", "\n\nhello world;\n", false, 3},
+      {"another database", "create table t (a);\nattach database 'seed-attached.db' as other;\n", false, 2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,6 +181,7 @@ TEST_F(HostTest, SeedSqlReportsTheLineOfTheFailingStatement) {
       EXPECT_EQ(problems.List()[0].file, file);
     }
   }
+  EXPECT_FALSE(std::filesystem::exists("seed-attached.db")) << "checking wrote a database file";
 }
 
 std::string Sqlite3(const std::string &db, const std::string &sql) {
