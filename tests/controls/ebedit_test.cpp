@@ -86,6 +86,8 @@ TEST_P(EbEditTest, KeySequences) {
        {Step{SDL_MSG_MOUSE_LDBLCLK, 0}, Key(SDLK_BACKSPACE)}, "abc", {SDL_EN_DBLCLK}, 3},
       {"control and function codes type nothing", 0, -1, "",
        {Char(8), Char(13), Char(27), Char(127), Char(0), Char(SDLK_UP), Char(SDLK_F1), Char(322)}, "", {}, 0},
+      {"clear empties the text", 0, -1, "abc", {Key(SDLK_CLEAR), Key(SDLK_CLEAR), Char('d')}, "d", {C, C}, 1},
+      {"read-only is not cleared", SDL_ES_READONLY, -1, "abc", {Key(SDLK_CLEAR)}, "abc", {}, 3},
       {"arrows and exits notify", 0, -1, "q",
        {Key(SDLK_UP), Key(SDLK_DOWN), Key(SDLK_ESCAPE), Key(SDLK_RETURN)}, "q",
        {SDL_EN_UPKEY, SDL_EN_DOWNKEY, SDL_EN_ESCAPE, SDL_EN_ENTER}, 1},

@@ -252,6 +252,8 @@ void MoveCaret(HSDLWND hwnd, EBEDITDATA2 *rec, int to) {
   PlaceCaret(hwnd, rec);
 }
 
+int OnSetText(HSDLWND hwnd, EBEDITDATA2 *rec, const char *text, SDL_LPARAM lp);
+
 int OnKey(HSDLWND hwnd, EBEDITDATA2 *rec, SDL_WPARAM key) {
   switch (key) {
     case SDLK_BACKSPACE:
@@ -282,6 +284,12 @@ int OnKey(HSDLWND hwnd, EBEDITDATA2 *rec, SDL_WPARAM key) {
       return 0;
     case SDLK_INSERT:
       rec->status ^= SDL_EST_OVERWRITE;
+      return 0;
+    case SDLK_CLEAR:  // the soft keypads' CLR key
+      if (!ReadOnly(hwnd) && rec->dataEnd > 0) {
+        OnSetText(hwnd, rec, "", 0);
+        Notify(hwnd, SDL_EN_CHANGE);
+      }
       return 0;
     case SDLK_HOME:
       rec->startPos = 0;
