@@ -9,7 +9,8 @@
 //    8 x 8 (16 bpp) or 4 x 4 (32 bpp) pixels loaded as one vector per
 //    source row, transposed in registers and stored as one vector per video
 //    row. Areas that are not whole blocks end with a block moved back to
-//    the edge, so no pixel is left to the slow way;
+//    the edge, so no pixel is left to the slow way. (The half turn, where
+//    rows stay rows, reverses the lanes of each vector instead.);
 //  - pixel by pixel, for the other depths, areas narrower or lower than a
 //    block and processors without vectors.
 // Both walk bands of source rows, so that the rows read stay in the cache
@@ -84,7 +85,7 @@ void TurnPixels(const Planes &p, int x0, int y0, int x1, int y1) {
 
 // Half turn: each source row becomes a target row read backwards.
 template <typename Pixel>
-void HalfTurn(const Planes &p, int x0, int y0, int x1, int y1) {
+void HalfTurnPixels(const Planes &p, int x0, int y0, int x1, int y1) {
   for (int y = y0; y < y1; ++y) {
     const Pixel *s = SrcAt<Pixel>(p, x0, y);
     Pixel *d = DstAt<Pixel>(p, p.W - 1 - x0, p.H - 1 - y);
@@ -178,6 +179,24 @@ void TurnBlocks(const Planes &p, int x0, int y0, int x1, int y1) {
   }
 }
 
+// Half turn of rows at least one vector long: each vector of a source row
+// is stored with its lanes reversed; the last one is moved back to end at
+// the row's end, like the blocks of the quarter turns.
+template <typename V, typename Pixel>
+void HalfTurnVectors(const Planes &p, int x0, int y0, int x1, int y1) {
+  constexpr int N = 16 / static_cast<int>(sizeof(Pixel));
+  for (int y = y0; y < y1; ++y)
+    for (int col = x0; col < x1; col += N) {
+      const int x = col + N <= x1 ? col : x1 - N;
+      V v = Load<V>(SrcAt<Pixel>(p, x, y));
+      if constexpr (N == 8)
+        v = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+      else
+        v = __builtin_shufflevector(v, v, 3, 2, 1, 0);
+      Store(DstAt<Pixel>(p, p.W - N - x, p.H - 1 - y), v);
+    }
+}
+
 #endif  // FENESTRA_VECTOR_TRANSPOSE
 
 template <typename Pixel, int Rot>
@@ -192,6 +211,19 @@ void Turn(const Planes &p, int x0, int y0, int x1, int y1) {
   }
 #endif
   TurnPixels<Pixel, Rot>(p, x0, y0, x1, y1);
+}
+
+template <typename Pixel>
+void HalfTurn(const Planes &p, int x0, int y0, int x1, int y1) {
+#ifdef FENESTRA_VECTOR_TRANSPOSE
+  if constexpr (sizeof(Pixel) == 2 || sizeof(Pixel) == 4) {
+    if (x1 - x0 >= 16 / static_cast<int>(sizeof(Pixel))) {
+      HalfTurnVectors<std::conditional_t<sizeof(Pixel) == 2, U16x8, U32x4>, Pixel>(p, x0, y0, x1, y1);
+      return;
+    }
+  }
+#endif
+  HalfTurnPixels<Pixel>(p, x0, y0, x1, y1);
 }
 
 template <typename Pixel>
