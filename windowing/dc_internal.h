@@ -1,17 +1,19 @@
 // Helpers shared by the device-context sources (internal).
 #pragma once
 
-#include <deque>
+#include <list>
 
 #include "windowing/window_internal.h"
 
 namespace fenestra {
 
 // Records replaced by select calls; each stays valid for the DC's life.
+// Lists: empty ones allocate nothing, and most DCs (every plain paint)
+// never select.
 struct DCSaved {
-  std::deque<Inner_PEN> pens;
-  std::deque<Inner_BRUSH> brushes;
-  std::deque<Inner_FONT> fonts;
+  std::list<Inner_PEN> pens;
+  std::list<Inner_BRUSH> brushes;
+  std::list<Inner_FONT> fonts;
 };
 
 inline Inner_DC *DC(HSDLDC h) { return reinterpret_cast<Inner_DC *>(h); }

@@ -14,6 +14,7 @@
 #include "runtime/services/screen_rest.h"
 #include "windowing/controls/sdl_controls.h"
 #include "windowing/dc_internal.h"
+#include "windowing/screen_rotate.h"
 
 PANEL_API int gScreenRotate = 0;
 PANEL_API int gDefaultFontSize = 20;
@@ -22,81 +23,6 @@ namespace {
 
 SDL_Surface *g_drawSurface = nullptr;  // off-screen drawing surface
 SDL_Surface *g_videoSurface = nullptr; // surface returned by SDL_SetVideoMode
-
-// Rotated pixel copy of the area [x0, x1) x [y0, y1) of the drawing surface
-// for one pixel size and angle, in square tiles so that both the rows read
-// and the columns written stay in cache. Source (x, y) goes to
-//   90: (y, W-1-x)   180: (W-1-x, H-1-y)   270: (H-1-y, x)
-template <typename Pixel, int Rot>
-void RotateTiles(const SDL_Surface *src, SDL_Surface *dst, int x0, int y0, int x1, int y1) {
-  constexpr int kTile = 32;
-  const int W = src->w, H = src->h;
-  // Rotated targets are exactly the transposed (90/270) or same (180) size.
-  if ((Rot == 180 && (dst->w != W || dst->h != H)) || (Rot != 180 && (dst->w != H || dst->h != W))) return;
-  const auto *sp = static_cast<const Uint8 *>(src->pixels);
-  auto *dp = static_cast<Uint8 *>(dst->pixels);
-  const int dpitch = dst->pitch;
-  for (int ty = y0; ty < y1; ty += kTile)
-    for (int tx = x0; tx < x1; tx += kTile) {
-      const int ye = ty + kTile < y1 ? ty + kTile : y1, xe = tx + kTile < x1 ? tx + kTile : x1;
-      for (int y = ty; y < ye; ++y) {
-        const auto *s = reinterpret_cast<const Pixel *>(sp + y * src->pitch);
-        for (int x = tx; x < xe; ++x) {
-          Uint8 *d;
-          if (Rot == 90)
-            d = dp + (W - 1 - x) * dpitch + y * static_cast<int>(sizeof(Pixel));
-          else if (Rot == 180)
-            d = dp + (H - 1 - y) * dpitch + (W - 1 - x) * static_cast<int>(sizeof(Pixel));
-          else
-            d = dp + x * dpitch + (H - 1 - y) * static_cast<int>(sizeof(Pixel));
-          *reinterpret_cast<Pixel *>(d) = s[x];
-        }
-      }
-    }
-}
-
-template <typename Pixel>
-void RotateTyped(const SDL_Surface *src, SDL_Surface *dst, int rotate, const SDL_RECT &r) {
-  const int x0 = r.left, y0 = r.top, x1 = r.right + 1, y1 = r.bottom + 1;
-  if (rotate == 90)
-    RotateTiles<Pixel, 90>(src, dst, x0, y0, x1, y1);
-  else if (rotate == 180)
-    RotateTiles<Pixel, 180>(src, dst, x0, y0, x1, y1);
-  else
-    RotateTiles<Pixel, 270>(src, dst, x0, y0, x1, y1);
-}
-
-struct Pixel24 {
-  Uint8 b[3];
-};
-
-// Copies the area r (drawing-surface coordinates, inside it) to the video
-// surface, rotated.
-void CopyRotated(SDL_Surface *src, SDL_Surface *dst, int rotate, const SDL_RECT &r) {
-  const int bpp = src->format->BytesPerPixel;
-  if (rotate == 0) {
-    // Never more than the narrower row or the shorter surface.
-    const int bottom = r.bottom < dst->h - 1 ? r.bottom : dst->h - 1;
-    const int right = r.right < dst->w - 1 ? r.right : dst->w - 1;
-    if (right < r.left) return;
-    const bool whole = r.left == 0 && r.top == 0 && right == src->w - 1 && bottom == src->h - 1;
-    if (whole && src->pitch == dst->pitch && src->w == dst->w) {
-      memcpy(dst->pixels, src->pixels, static_cast<size_t>(bottom + 1) * static_cast<size_t>(src->pitch));
-      return;
-    }
-    const size_t bytes = static_cast<size_t>(right - r.left + 1) * static_cast<size_t>(bpp);
-    for (int y = r.top; y <= bottom; ++y)
-      memcpy(static_cast<Uint8 *>(dst->pixels) + y * dst->pitch + r.left * bpp,
-             static_cast<Uint8 *>(src->pixels) + y * src->pitch + r.left * bpp, bytes);
-    return;
-  }
-  switch (bpp) {
-    case 1: RotateTyped<Uint8>(src, dst, rotate, r); break;
-    case 2: RotateTyped<Uint16>(src, dst, rotate, r); break;
-    case 3: RotateTyped<Pixel24>(src, dst, rotate, r); break;
-    default: RotateTyped<Uint32>(src, dst, rotate, r); break;
-  }
-}
 
 // What changed on the drawing surface since the last frame transfer, in its
 // coordinates: painted areas (paint and window DCs), private surfaces copied
@@ -114,7 +40,7 @@ bool TransferReady() {
 
 void Transfer(const std::vector<SDL_RECT> &areas) {
   if (SDL_MUSTLOCK(g_videoSurface) && SDL_LockSurface(g_videoSurface) < 0) return;
-  for (const SDL_RECT &r : areas) CopyRotated(g_drawSurface, g_videoSurface, gScreenRotate, r);
+  for (const SDL_RECT &r : areas) fenestra::CopyRotated(g_drawSurface, g_videoSurface, gScreenRotate, r);
   if (SDL_MUSTLOCK(g_videoSurface)) SDL_UnlockSurface(g_videoSurface);
 }
 

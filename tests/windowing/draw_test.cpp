@@ -10,7 +10,8 @@
 //      must agree); symmetric shapes; widths of strokes as asked; dash
 //      masks; rectangle bands.
 //   4. Selection: nested select / restore of pens, brushes and fonts.
-//   5. Frame transfer with rotation 0/90/180/270.
+//   5. Frame transfer with rotation 0/90/180/270, also of reported areas
+//      at the edges of odd-sized screens at 8, 16, 24 and 32 bpp.
 //   6. Set-up details: PANEL_SCREEN, system colours, cursors, Draw_Init.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "runtime/services/screen_rest.h"
@@ -895,6 +897,127 @@ INSTANTIATE_TEST_SUITE_P(AllRotations, RotationTest,
                          ::testing::Values(RotationCase{16, 0}, RotationCase{16, 90}, RotationCase{16, 180},
                                            RotationCase{16, 270}, RotationCase{32, 0}, RotationCase{32, 90},
                                            RotationCase{32, 180}, RotationCase{32, 270}));
+
+// Partial transfers on screens of awkward sizes at every depth: areas at
+// the edges and corners, one pixel wide or high, smaller and larger than
+// the blocks a quarter turn may copy at once, land exactly where the
+// rotation puts each pixel, and nothing outside them reaches the screen.
+struct OddScreen {
+  int w, h;  // display size
+};
+void PrintTo(const OddScreen &s, std::ostream *os) { *os << s.w << "x" << s.h; }
+
+class OddScreenTransferTest : public ::testing::TestWithParam<std::tuple<int, int, OddScreen>> {
+ protected:
+  void SetUp() override {
+    const auto [bpp, rotate, size] = GetParam();
+    const std::string screen = std::to_string(size.w) + "x" + std::to_string(size.h) + "x" + std::to_string(bpp);
+    setenv("PANEL_SCREEN", screen.c_str(), 1);
+    setenv("SDL_SCREEN_ROTATE", std::to_string(rotate).c_str(), 1);
+    ASSERT_EQ(0, SDL_InitDC());
+  }
+  void TearDown() override {
+    SDL_UnInitDC();
+    unsetenv("PANEL_SCREEN");
+    unsetenv("SDL_SCREEN_ROTATE");
+  }
+};
+
+// Paints nothing: its paint pass only carries the frame transfer.
+SDL_LRESULT EmptyPaintProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
+  if (msgid == SDL_MSG_ERASEBKGND) return 0;
+  if (msgid != SDL_MSG_PAINT) return SDL_DefaultMainProc(hwnd, msgid, wp, lp);
+  SDL_EndPaint(SDL_BeginPaint(hwnd), hwnd);
+  return 0;
+}
+
+TEST_P(OddScreenTransferTest, ReportedAreasLandRotatedAndNothingElseMoves) {
+  const auto [bpp, rot, size] = GetParam();
+  SDL_Surface *s = SDL_GetScreenSurface();
+  SDL_Surface *v = SDL_GetVideoSurface();
+  ASSERT_EQ(bpp, s->format->BitsPerPixel);
+  const int W = s->w, H = s->h;
+  ASSERT_EQ(rot == 90 || rot == 270 ? size.h : size.w, W);
+  auto where = [&](int x, int y) -> SDL_Point {
+    switch (rot) {
+      case 90: return {static_cast<Sint16>(y), static_cast<Sint16>(W - 1 - x)};
+      case 180: return {static_cast<Sint16>(W - 1 - x), static_cast<Sint16>(H - 1 - y)};
+      case 270: return {static_cast<Sint16>(H - 1 - y), static_cast<Sint16>(x)};
+      default: return {static_cast<Sint16>(x), static_cast<Sint16>(y)};
+    }
+  };
+  std::mt19937 rng(static_cast<unsigned>(bpp * 1000 + rot + size.w));
+  const Uint32 mask = bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1;
+  auto scramble = [&] {
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) PutPixel(s, x, y, static_cast<Uint32>(rng()) & mask);
+  };
+  auto inside = [](const SDL_Rect &r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; };
+  // The whole frame first, against the rotation's formula.
+  scramble();
+  SDL_SwapDC(0);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const SDL_Point p = where(x, y);
+      ASSERT_EQ(GetPixel(s, x, y), GetPixel(v, p.x, p.y)) << "full transfer at " << x << "," << y;
+    }
+
+  const SDL_Rect carrier{0, 0, 1, 1};  // the window whose paint pass transfers the reported areas
+  SDL_Rect carrierArea = carrier;
+  HSDLWND m = SDL_CreateMainWindow("carrier", EmptyPaintProc, SDL_WS_VISIBLE, 0, &carrierArea, nullptr);
+  ASSERT_NE(0u, m);
+  auto pump = [m] {
+    SDL_MSG msg{};
+    for (int i = 0; i < 1000 && SDL_GetMessage(m, &msg) > 0; ++i) {
+      SDL_TranslateMessage(&msg);
+      SDL_DisptachMessage(&msg);
+    }
+  };
+  SDL_InvalidateRect(m, nullptr, TRUE);
+  pump();
+
+  auto R = [](int x, int y, int w, int h) {
+    return SDL_Rect{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+  };
+  std::vector<SDL_Rect> areas = {
+      R(0, 0, W, H),          R(W - 1, 0, 1, 1),     R(0, H - 1, 1, 1),     R(W - 1, H - 1, 1, 1),
+      R(0, 0, 1, H),          R(W - 1, 0, 1, H),     R(0, 0, W, 1),         R(0, H - 1, W, 1),
+      R(0, 0, std::min(8, W), std::min(8, H)),
+      R(W - std::min(9, W), H - std::min(17, H), std::min(9, W), std::min(17, H)),
+      R(W / 3, H / 4, std::min(15, W - W / 3), std::min(3, H - H / 4)),
+      R(W / 4, H / 3, std::min(3, W - W / 4), std::min(15, H - H / 3)),
+  };
+  for (int i = 0; i < 6; ++i) {
+    const int x = static_cast<int>(rng() % static_cast<unsigned>(W));
+    const int y = static_cast<int>(rng() % static_cast<unsigned>(H));
+    areas.push_back(R(x, y, 1 + static_cast<int>(rng() % static_cast<unsigned>(W - x)),
+                      1 + static_cast<int>(rng() % static_cast<unsigned>(H - y))));
+  }
+  for (const SDL_Rect &a : areas) {
+    SDL_Surface *before = SDL_ConvertSurface(v, v->format, SDL_SWSURFACE);
+    ASSERT_NE(nullptr, before);
+    scramble();  // inside and outside the area: only the area is reported
+    SDL_Rect reported = a;
+    SDL_AddScreenUpdate(&reported);
+    SDL_InvalidateRect(m, nullptr, TRUE);
+    pump();
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const SDL_Point p = where(x, y);
+        const bool sent = inside(a, x, y) || inside(carrier, x, y);
+        ASSERT_EQ(sent ? GetPixel(s, x, y) : GetPixel(before, p.x, p.y), GetPixel(v, p.x, p.y))
+            << "area " << a.x << "," << a.y << " " << a.w << "x" << a.h << " at " << x << "," << y
+            << (sent ? " (reported)" : " (not reported)");
+      }
+    SDL_FreeSurface(before);
+  }
+  SDL_DestoryWindow(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthsAnglesSizes, OddScreenTransferTest,
+                         ::testing::Combine(::testing::Values(8, 16, 24, 32), ::testing::Values(0, 90, 180, 270),
+                                            ::testing::Values(OddScreen{5, 3}, OddScreen{8, 8}, OddScreen{37, 23},
+                                                              OddScreen{100, 67})));
 
 TEST(DrawInit, WithoutVideoReportsAndKeepsTheProcessAlive) {
   ASSERT_EQ(nullptr, SDL_GetVideoSurface());
