@@ -164,10 +164,14 @@ struct Host {
     fs::remove_all(root);
   }
   void CreateWidgets() {
+    int i = 0;
     for (auto &w : pages[0]->widgets) {
       SDL_Rect rc{static_cast<Sint16>(w->x), static_cast<Sint16>(w->y), static_cast<Uint16>(w->w),
                   static_cast<Uint16>(w->h)};
-      if (rotation == 90) rc.x = static_cast<Sint16>(rc.x * 480 / 800), rc.y = static_cast<Sint16>(rc.y * 800 / 480);
+      // The portrait screen (480 x 800) takes the same widgets, unscaled and
+      // apart, in 6 columns of 17 rows: the same drawing as unrotated.
+      if (rotation == 90) rc.x = static_cast<Sint16>(4 + (i % 6) * 79), rc.y = static_cast<Sint16>(4 + (i / 6) * 47);
+      ++i;
       widgets.push_back(SDL_CreateControl(w->name.c_str(), "", SDL_WS_VISIBLE, 0, main, w->ctrlId, &rc,
                                           panelsim::Handle(w.get())));
     }
