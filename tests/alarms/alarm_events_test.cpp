@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/alarms/alarm_fixture.h"
+#include "tests/support/run_tool.h"
 
 using namespace paneltest;
 
@@ -23,14 +24,7 @@ const std::string kStop("\x5A\xA5\x03\x03\x00\x06", 6);
 
 // Runs the sqlite3 program on a database; rows joined by '\n', columns by '|'.
 std::string Sqlite3(const std::string &db, const std::string &query) {
-  std::string cmd = "/usr/bin/sqlite3 -batch -separator '|' '" + db + "' \"" + query + "\" 2>&1";
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p) return "popen failed";
-  std::string out;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
+  return paneltest::SqliteTool(db, query, "|");
 }
 
 AlarmDef StateOn(int number, HmiAddress coil, std::map<std::string, std::string> more = {}) {

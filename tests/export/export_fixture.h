@@ -20,6 +20,7 @@
 #include "runtime/sqlite_util.h"
 #include "runtime/work_thread.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_root.h"
 
 namespace paneltest {
@@ -29,13 +30,8 @@ using Rows = std::vector<std::vector<std::string>>;
 // Runs a Python reader printing each cell as hex, cells split by ',' and
 // rows by newlines (so no text can confuse the way back).
 inline Rows ReadBack(const std::string &python, const std::string &path, std::string *error) {
-  std::string cmd = "/usr/bin/python3 -c '" + python + "' '" + path + "' 2>&1";
-  FILE *p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = p ? pclose(p) : -1;
+  int rc = -1;
+  const std::string out = RunTool({"/usr/bin/python3", "-c", python, path}, &rc);
   Rows rows;
   if (rc != 0) {
     *error = out;

@@ -5,6 +5,7 @@
 // 3. Colours by pixels; pages; passwords.
 // 4. Tables: paging ends on any page size, batches lose and repeat
 //    nothing, cuts keep whole UTF-8 characters.
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "runtime/export/pdf_document.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/font_root.h"
+#include "tests/support/run_tool.h"
 
 using namespace paneltest;
 
@@ -25,14 +27,12 @@ struct ToolResult {
   int rc;
   std::string out;
 };
-ToolResult Tool(const std::string &cmd) {
-  FILE *p = popen((cmd + " 2>&1").c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = p ? pclose(p) : -1;
-  return {rc, out};
+// A poppler or qpdf tool from /usr/bin with its arguments.
+ToolResult Tool(std::vector<std::string> argv) {
+  argv[0] = "/usr/bin/" + argv[0];
+  ToolResult r{-1, ""};
+  r.out = RunTool(argv, &r.rc);
+  return r;
 }
 bool HaveTools() {
   for (const char *t : {"/usr/bin/qpdf", "/usr/bin/pdfinfo", "/usr/bin/pdftotext", "/usr/bin/pdftoppm"})
@@ -40,7 +40,7 @@ bool HaveTools() {
   return true;
 }
 int Pages(const std::string &file) {
-  std::string info = Tool("pdfinfo '" + file + "'").out;
+  std::string info = Tool({"pdfinfo", file}).out;
   size_t at = info.find("Pages:");
   return at == std::string::npos ? -1 : atoi(info.c_str() + at + 6);
 }
@@ -67,9 +67,9 @@ class PdfTest : public ExportTest {
   void Install() { ASSERT_NE(js_InitHarupdfClass(ctx_, nullptr), nullptr); }
   std::string Sd(const std::string &name) const { return root_.At("/mnt/SDCARD/" + name); }
   std::string Checked(const std::string &file) {
-    ToolResult r = Tool("qpdf --check '" + file + "'");
+    ToolResult r = Tool({"qpdf", "--check", file});
     EXPECT_EQ(r.rc, 0) << r.out;
-    return Tool("pdftotext -layout '" + file + "' -").out;
+    return Tool({"pdftotext", "-layout", file, "-"}).out;
   }
 };
 
@@ -147,10 +147,10 @@ TEST_F(PdfTest, fills_strokes_and_pages_land_where_drawn) {
   std::string file = Sd("p.pdf");
   Checked(file);
   EXPECT_EQ(Pages(file), 3);
-  EXPECT_NE(Tool("pdftotext -f 2 -l 2 '" + file + "' -").out.find("second"), std::string::npos);
-  EXPECT_NE(Tool("pdftotext -f 3 -l 3 '" + file + "' -").out.find("third"), std::string::npos);
+  EXPECT_NE(Tool({"pdftotext", "-f", "2", "-l", "2", file, "-"}).out.find("second"), std::string::npos);
+  EXPECT_NE(Tool({"pdftotext", "-f", "3", "-l", "3", file, "-"}).out.find("third"), std::string::npos);
   // Page 1 at 72 dpi: one pixel per point, y from the top.
-  ToolResult ppmRun = Tool("pdftoppm -r 72 -f 1 -l 1 -singlefile '" + file + "' '" + root_.At("/page") + "'");
+  ToolResult ppmRun = Tool({"pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-singlefile", file, root_.At("/page")});
   ASSERT_EQ(ppmRun.rc, 0) << ppmRun.out;
   std::string ppm = root_.ReadFile("/page.ppm");
   ASSERT_EQ(ppm.substr(0, 2), "P6");
@@ -170,15 +170,15 @@ TEST_F(PdfTest, passwords_encrypt_only_when_the_two_differ) {
   Install();
   Js("pdf.HPDF_Open(200, 100); pdf.HPDF_DrawText(10, 50, 'secret'); pdf.HPDF_SetPsd('same', 'same');");
   ASSERT_EQ(Js("pdf.HPDF_Save('/mnt/SDCARD/open.pdf')"), "1");
-  std::string info = Tool("pdfinfo '" + Sd("open.pdf") + "'").out;
+  std::string info = Tool({"pdfinfo", Sd("open.pdf")}).out;
   EXPECT_NE(info.find("Encrypted:       no"), std::string::npos) << info;
   Js("pdf.HPDF_SetPsd('owner', 'user'); pdf.HPDF_SetPermit(1);");
   ASSERT_EQ(Js("pdf.HPDF_Save('/mnt/SDCARD/locked.pdf')"), "1");
-  EXPECT_NE(Tool("pdftotext '" + Sd("locked.pdf") + "' -").rc, 0) << "needs the password";
-  ToolResult r = Tool("pdftotext -upw user '" + Sd("locked.pdf") + "' -");
+  EXPECT_NE(Tool({"pdftotext", Sd("locked.pdf"), "-"}).rc, 0) << "needs the password";
+  ToolResult r = Tool({"pdftotext", "-upw", "user", Sd("locked.pdf"), "-"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_NE(r.out.find("secret"), std::string::npos);
-  EXPECT_EQ(Tool("qpdf --check --password=user '" + Sd("locked.pdf") + "'").rc, 0);
+  EXPECT_EQ(Tool({"qpdf", "--check", "--password=user", Sd("locked.pdf")}).rc, 0);
 }
 
 // ---- 4. Tables ------------------------------------------------------------------

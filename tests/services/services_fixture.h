@@ -4,6 +4,7 @@
 // fake clock.
 #pragma once
 
+#include <sstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -19,6 +20,7 @@
 #include "runtime/services/operation_records.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_root.h"
+#include "tests/support/run_tool.h"
 
 namespace paneltest {
 
@@ -59,17 +61,12 @@ class ServicesFixture : public ::testing::Test {
   // Rows of a query run by the sqlite3 command-line program on the database
   // file, one string per row, columns joined by '|'.
   std::vector<std::string> Sqlite3Cli(const std::string &sql) const {
-    std::string cmd = "/usr/bin/sqlite3 -batch '" + root_.At(OPERATION_DB_FILE) + "' \"" + sql + "\" 2>&1";
     std::vector<std::string> rows;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return rows;
-    char line[1024];
-    while (fgets(line, sizeof line, p)) {
-      std::string s(line);
-      while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-      rows.push_back(s);
+    std::istringstream out(paneltest::SqliteTool(root_.At(OPERATION_DB_FILE), sql, "|"));
+    for (std::string line; std::getline(out, line);) {
+      while (!line.empty() && line.back() == '\r') line.pop_back();
+      rows.push_back(line);
     }
-    pclose(p);
     return rows;
   }
 

@@ -16,6 +16,7 @@
 #include "simulator/project_layout.h"
 #include "simulator/seed_database.h"
 #include "simulator/session.h"
+#include "tests/support/run_tool.h"
 
 namespace fs = std::filesystem;
 
@@ -184,16 +185,7 @@ TEST_F(HostTest, SeedSqlReportsTheLineOfTheFailingStatement) {
   EXPECT_FALSE(std::filesystem::exists("seed-attached.db")) << "checking wrote a database file";
 }
 
-std::string Sqlite3(const std::string &db, const std::string &sql) {
-  const std::string cmd = "/usr/bin/sqlite3 -list -separator , '" + db + "' '" + sql + "' 2>&1";
-  std::string out;
-  if (FILE *p = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out;
-}
+std::string Sqlite3(const std::string &db, const std::string &sql) { return paneltest::SqliteTool(db, sql); }
 
 // A fresh database is made from the file; a database already there is kept
 // as it is; a failing file leaves no database behind.

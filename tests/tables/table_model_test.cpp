@@ -14,6 +14,7 @@
 #include "runtime/sqlite_util.h"
 #include "tests/support/temp_root.h"
 #include "widgets/tables/table_model.h"
+#include "tests/support/run_tool.h"
 
 using panel::tables::ColumnDef;
 using panel::tables::TableModel;
@@ -50,15 +51,7 @@ class TableModelTest : public ::testing::Test {
   }
   // The table as the sqlite3 tool prints it (one line per row).
   std::string Dump(const char *select = "select id, quote(\"na me\"), w from \"op\"\"s table\" order by id;") {
-    root_.WriteFile("/q.sql", select);
-    std::string cmd = "/usr/bin/sqlite3 -list -separator , '" + path_ + "' < '" + root_.At("/q.sql") + "' 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[1024];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (p) pclose(p);
-    return out;
+    return paneltest::SqliteTool(path_, select);
   }
   TableRow Row(const TableModel &m, int n) {
     auto rows = m.LoadRows(n, 1);

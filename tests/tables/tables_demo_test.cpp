@@ -17,6 +17,7 @@
 #include <string>
 
 #include "tests/support/demo_run.h"
+#include "tests/support/run_tool.h"
 
 namespace fs = std::filesystem;
 
@@ -136,16 +137,7 @@ TEST_F(TablesDemo, TappedCellsGetAnEditBoxAndTheirKeypad) {
   EXPECT_EQ(Count(kNumberCell, 70, 202, 190, 120, kWhite), 0) << "the letters keypad closed with its edit";
 }
 
-std::string Sqlite3(const std::string &db, const std::string &sql) {
-  const std::string cmd = "/usr/bin/sqlite3 -list -separator , '" + db + "' '" + sql + "' 2>&1";
-  std::string out;
-  if (FILE *p = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out;
-}
+std::string Sqlite3(const std::string &db, const std::string &sql) { return paneltest::SqliteTool(db, sql); }
 
 TEST_F(TablesDemo, TypedValuesChosenStateAndTheNewBatchAreStored) {
   ASSERT_EQ(status_, 0) << Read(dir_ / "log.txt");
