@@ -794,6 +794,15 @@ TEST_P(RotationTest, KnownPixelsLandWhereTheRotationPutsThem) {
   EXPECT_EQ(2, lit);
 }
 
+// Dispatches what the main window's queue holds (a paint pass among it).
+void PumpMessages(HSDLWND m) {
+  SDL_MSG msg{};
+  for (int i = 0; i < 1000 && SDL_GetMessage(m, &msg) > 0; ++i) {
+    SDL_TranslateMessage(&msg);
+    SDL_DisptachMessage(&msg);
+  }
+}
+
 // Paints of a full-screen window fill their clip rectangles with g_paintFill.
 Uint32 g_paintFill = 0;
 SDL_LRESULT FillingProc(HSDLWND hwnd, int msgid, SDL_WPARAM wp, SDL_LPARAM lp) {
@@ -821,13 +830,7 @@ TEST_P(RotationTest, PaintPassTransfersExactlyThePaintedArea) {
   g_paintFill = SDL_MapRGB(s->format, 10, 20, 30);
   HSDLWND m = SDL_CreateMainWindow("m", FillingProc, SDL_WS_VISIBLE, 0, &whole, nullptr);
   ASSERT_NE(0u, m);
-  auto pump = [m] {
-    SDL_MSG msg{};
-    for (int i = 0; i < 1000 && SDL_GetMessage(m, &msg) > 0; ++i) {
-      SDL_TranslateMessage(&msg);
-      SDL_DisptachMessage(&msg);
-    }
-  };
+  auto pump = [m] { PumpMessages(m); };
   SDL_InvalidateRect(m, nullptr, TRUE);
   pump();
   auto where = [&](int x, int y) -> SDL_Point {
@@ -966,13 +969,7 @@ TEST_P(OddScreenTransferTest, ReportedAreasLandRotatedAndNothingElseMoves) {
   SDL_Rect carrierArea = carrier;
   HSDLWND m = SDL_CreateMainWindow("carrier", EmptyPaintProc, SDL_WS_VISIBLE, 0, &carrierArea, nullptr);
   ASSERT_NE(0u, m);
-  auto pump = [m] {
-    SDL_MSG msg{};
-    for (int i = 0; i < 1000 && SDL_GetMessage(m, &msg) > 0; ++i) {
-      SDL_TranslateMessage(&msg);
-      SDL_DisptachMessage(&msg);
-    }
-  };
+  auto pump = [m] { PumpMessages(m); };
   SDL_InvalidateRect(m, nullptr, TRUE);
   pump();
 
