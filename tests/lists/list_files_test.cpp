@@ -2,6 +2,8 @@
 // with find(1) after every action: listing (sorted, never "." or "..", the
 // extension filter), the selection registers, deletion of files, folders
 // and links (never what a link points to), renaming inside the folder only.
+#include <sstream>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "tests/lists/lists_fixture.h"
+#include "tests/support/run_tool.h"
 
 using namespace liststest;
 
@@ -35,16 +38,9 @@ class Files : public Lists {
   // Every path under the root's /data and /outside, sorted, as find prints it.
   std::vector<std::string> Tree() {
     std::vector<std::string> out;
-    const std::string cmd = "find '" + root_.path() + "/data' '" + root_.path() + "/outside' | sort";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char line[1024];
-    while (fgets(line, sizeof line, p)) {
-      std::string s(line);
-      if (!s.empty() && s.back() == '\n') s.pop_back();
-      out.push_back(s.substr(root_.path().size()));
-    }
-    pclose(p);
+    std::istringstream found(paneltest::RunTool({"/usr/bin/find", root_.path() + "/data", root_.path() + "/outside"}));
+    for (std::string line; std::getline(found, line);) out.push_back(line.substr(root_.path().size()));
+    std::sort(out.begin(), out.end());
     return out;
   }
   HSDLWND Browser(bool filter) {

@@ -35,6 +35,7 @@
 #include "runtime/registers.h"
 #include "tests/modbus/modbus_test_util.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/run_tool.h"
 
 using namespace modbustest;
 using Commands = std::vector<std::string>;
@@ -476,40 +477,35 @@ TEST_F(ModbusServerTest, IdleClientIsEvictedAfterTheTimeLimit) {
 
 // ---- 6. mbpoll ----------------------------------------------------------------------
 
-std::string RunTool(const std::string &commandLine) {
-  std::string output;
-  FILE *p = popen((commandLine + " 2>&1").c_str(), "r");
-  if (!p) return output;
-  char chunk[512];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, p)) > 0) output.append(chunk, n);
-  pclose(p);
-  return output;
+// mbpoll against the server: the common arguments, then the request's.
+std::string Mbpoll(int port, std::vector<std::string> request) {
+  std::vector<std::string> argv = {"/usr/bin/mbpoll", "-m", "tcp", "-p", std::to_string(port), "-a", "1", "-0", "-1"};
+  argv.insert(argv.end(), request.begin(), request.end());
+  return paneltest::RunTool(argv);
 }
 
 TEST_F(ModbusServerTest, MbpollReadsAndWritesEveryArea) {
   if (access("/usr/bin/mbpoll", X_OK) != 0) GTEST_SKIP() << "mbpoll not installed";
-  const std::string base = "/usr/bin/mbpoll -m tcp -p " + std::to_string(port()) + " -a 1 -0 -1 ";
   SetImageWord(kHoldingAt, 300, 11);
   SetImageWord(kHoldingAt, 301, 22);
   SetImageWord(kInputRegsAt, 400, 33);
   SetImageByte(kInputsAt + 500, 1);
   SetImageByte(kCoilsAt + 600, 1);
 
-  std::string out = RunTool(base + "-t 4 -r 300 -c 2 127.0.0.1");
+  std::string out = Mbpoll(port(), {"-t", "4", "-r", "300", "-c", "2", "127.0.0.1"});
   EXPECT_NE(std::string::npos, out.find("[300]: \t11")) << out;
   EXPECT_NE(std::string::npos, out.find("[301]: \t22")) << out;
-  out = RunTool(base + "-t 3 -r 400 -c 1 127.0.0.1");
+  out = Mbpoll(port(), {"-t", "3", "-r", "400", "-c", "1", "127.0.0.1"});
   EXPECT_NE(std::string::npos, out.find("[400]: \t33")) << out;
-  out = RunTool(base + "-t 1 -r 500 -c 1 127.0.0.1");
+  out = Mbpoll(port(), {"-t", "1", "-r", "500", "-c", "1", "127.0.0.1"});
   EXPECT_NE(std::string::npos, out.find("[500]: \t1")) << out;
-  out = RunTool(base + "-t 0 -r 600 -c 1 127.0.0.1");
+  out = Mbpoll(port(), {"-t", "0", "-r", "600", "-c", "1", "127.0.0.1"});
   EXPECT_NE(std::string::npos, out.find("[600]: \t1")) << out;
 
-  out = RunTool(base + "-t 4 -r 700 127.0.0.1 1234 5678");
+  out = Mbpoll(port(), {"-t", "4", "-r", "700", "127.0.0.1", "1234", "5678"});
   EXPECT_EQ(1234, ImageWord(kHoldingAt, 700)) << out;
   EXPECT_EQ(5678, ImageWord(kHoldingAt, 701)) << out;
-  out = RunTool(base + "-t 0 -r 800 127.0.0.1 1 0 1");
+  out = Mbpoll(port(), {"-t", "0", "-r", "800", "127.0.0.1", "1", "0", "1"});
   EXPECT_EQ(1, ImageByte(kCoilsAt + 800)) << out;
   EXPECT_EQ(0, ImageByte(kCoilsAt + 801)) << out;
   EXPECT_EQ(1, ImageByte(kCoilsAt + 802)) << out;
@@ -517,7 +513,7 @@ TEST_F(ModbusServerTest, MbpollReadsAndWritesEveryArea) {
 
 TEST_F(ModbusServerTest, PymodbusFramesAndParsesTheStandardAndPrivateCodes) {
   if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 not installed";
-  if (RunTool("/usr/bin/python3 -c 'import pymodbus'").find("Error") != std::string::npos) {
+  if (paneltest::RunTool({"/usr/bin/python3", "-c", "import pymodbus"}).find("Error") != std::string::npos) {
     GTEST_SKIP() << "python3-pymodbus not installed";
   }
   SetImageWord(kInputRegsAt, 2000, 0x2222);
@@ -525,7 +521,7 @@ TEST_F(ModbusServerTest, PymodbusFramesAndParsesTheStandardAndPrivateCodes) {
   SetImageByte(kInputsAt + 2101, 1);
   const std::string script = std::string(getenv("PANEL_SOURCE_DIR") ? getenv("PANEL_SOURCE_DIR") : ".") +
                              "/tests/modbus/pymodbus_client.py";
-  const std::string out = RunTool("/usr/bin/python3 " + script + " " + std::to_string(port()));
+  const std::string out = paneltest::RunTool({"/usr/bin/python3", script, std::to_string(port())});
   EXPECT_NE(std::string::npos, out.find("ALL OK")) << out;
   EXPECT_EQ(0x2345, ImageWord(kHoldingAt, 2001));
   EXPECT_EQ(1, ImageByte(kCoilsAt + 2102));
