@@ -25,6 +25,7 @@
 #include <string>
 
 #include "runtime/platform/seams.h"
+#include "runtime/platform/serial_line.h"
 
 namespace panel {
 namespace {
@@ -35,17 +36,7 @@ std::mutex g_lineMutex;  // invariant 1
 // reads returning at once. Not a terminal (a plain file in a test root): left
 // as it is.
 void ConfigureLine(int fd) {
-  termios tio{};
-  if (tcgetattr(fd, &tio) != 0) return;
-  cfmakeraw(&tio);
-  tio.c_cflag &= ~static_cast<tcflag_t>(PARENB | CSTOPB | CSIZE | CRTSCTS);
-  tio.c_cflag |= CS8 | CLOCAL | CREAD;
-  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-  tio.c_cc[VMIN] = 0;
-  tio.c_cc[VTIME] = 0;
-  cfsetispeed(&tio, B115200);
-  cfsetospeed(&tio, B115200);
-  tcsetattr(fd, TCSANOW, &tio);
+  ConfigureRawSerialLine(fd, B115200);
   tcflush(fd, TCIFLUSH);  // nothing here reads the co-processor's answers
 }
 

@@ -32,6 +32,7 @@
 #include "runtime/maintenance_internal.h"
 #include "runtime/maintenance_replies.h"
 #include "runtime/platform/seams.h"
+#include "runtime/platform/serial_line.h"
 #include "runtime/registers.h"
 
 namespace panel {
@@ -75,21 +76,6 @@ speed_t SpeedOf(const std::string &baud) {
     case 115200: return B115200;
     default: return B9600;
   }
-}
-
-// Raw 8N1, no flow control, reads returning at once.
-bool ConfigurePort(int fd, speed_t speed) {
-  termios tio{};
-  if (tcgetattr(fd, &tio) != 0) return false;
-  cfmakeraw(&tio);
-  tio.c_cflag &= ~static_cast<tcflag_t>(PARENB | CSTOPB | CSIZE | CRTSCTS);
-  tio.c_cflag |= CS8 | CLOCAL | CREAD;
-  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-  tio.c_cc[VMIN] = 0;
-  tio.c_cc[VTIME] = 0;
-  cfsetispeed(&tio, speed);
-  cfsetospeed(&tio, speed);
-  return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
 void ResetReceiveIndex() {
@@ -155,7 +141,7 @@ bool OpenPort(const std::string &text) {
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   ioctl(fd, TIOCEXCL);  // no other program opens the port while we test it
-  const int reader = ConfigurePort(fd, SpeedOf(baud)) ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+  const int reader = ConfigureRawSerialLine(fd, SpeedOf(baud)) ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
   if (reader < 0) {
     close(fd);
     return false;
