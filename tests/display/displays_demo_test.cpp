@@ -13,17 +13,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_program.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/run_tool.h"
 #include "widgets/interactive/interactive.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string SourceDir() { return getenv("PANEL_SOURCE_DIR") ? getenv("PANEL_SOURCE_DIR") : "."; }
+using paneltest::SourceDir;
 
 // The media player box talks to a player block of its own (of this process),
 // removed afterwards.
@@ -33,65 +36,43 @@ key_t PlayerKey() { return static_cast<key_t>(0x5B000000u | (static_cast<unsigne
 class DisplaysDemo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("displays_demo." + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    const std::string png = (dir_ / "shot.png").string();
+    run_ = std::make_unique<paneltest::DemoRun>("displays_demo");
     char key[16];
     snprintf(key, sizeof key, "%X", static_cast<unsigned>(PlayerKey()));
-    status_ = paneltest::RunPanelsim({"--headless", "--modbus-port", "0", "--run-for", "3000", "--screenshot", png,
-                                      SourceDir() + "/examples/displays"},
-                                     (dir_ / "log.txt").string(), {{"PANEL_MEDIA_SHM_KEY", key}});
-    shot_ = IMG_Load(png.c_str());
+    status_ = run_->Panelsim({"--headless", "--modbus-port", "0", "--run-for", "3000", "--screenshot",
+                              run_->File("shot.png"), SourceDir() + "/examples/displays"},
+                             "log.txt", {{"PANEL_MEDIA_SHM_KEY", key}});
+    run_->Load({"shot.png"});
     const int id = shmget(PlayerKey(), 0, 0);
     if (id >= 0) shmctl(id, IPC_RMID, nullptr);
   }
-  static void TearDownTestSuite() {
-    if (shot_) SDL_FreeSurface(shot_);
-    shot_ = nullptr;
-    fs::remove_all(dir_);
-  }
-  static uint32_t Pixel(int x, int y) { return paneltest::ShotPixel(shot_, x, y); }
+  static void TearDownTestSuite() { run_.reset(); }
+  static uint32_t Pixel(int x, int y) { return run_->Pixel(x, y); }
   static bool Near(uint32_t a, uint32_t b) { return paneltest::NearRgb(a, b); }
-  static int Count(int x0, int y0, int w, int h, uint32_t rgb) { return paneltest::CountNear(shot_, x0, y0, w, h, rgb); }
+  static int Count(int x0, int y0, int w, int h, uint32_t rgb) { return run_->Count(x0, y0, w, h, rgb); }
   // The area as a BMP read by zbarimg; its text.
   static std::string Decode(int x, int y, int w, int h) {
     SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     for (int j = 0; j < h; ++j)
       for (int i = 0; i < w; ++i)
         static_cast<Uint32 *>(s->pixels)[j * s->pitch / 4 + i] = Pixel(x + i, y + j);
-    const std::string file = (dir_ / "qr.bmp").string();
+    const std::string file = run_->File("qr.bmp");
     SDL_SaveBMP(s, file.c_str());
     SDL_FreeSurface(s);
-    int fd[2];
-    if (pipe(fd) != 0) return "";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(fd[1], 1);
-      close(fd[0]);
-      execlp("zbarimg", "zbarimg", "--raw", "-q", file.c_str(), static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    close(fd[1]);
-    std::string out;
-    char buf[1024];
-    for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-    close(fd[0]);
-    waitpid(pid, nullptr, 0);
+    std::string out = paneltest::RunTool({"/usr/bin/zbarimg", "--raw", "-q", file}, nullptr, false);
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }
-  static fs::path dir_;
+  static std::unique_ptr<paneltest::DemoRun> run_;
   static int status_;
-  static SDL_Surface *shot_;
 };
-fs::path DisplaysDemo::dir_;
+std::unique_ptr<paneltest::DemoRun> DisplaysDemo::run_;
 int DisplaysDemo::status_ = -1;
-SDL_Surface *DisplaysDemo::shot_ = nullptr;
 
 TEST_F(DisplaysDemo, RunsAndShowsEveryWidget) {
-  ASSERT_EQ(status_, 0) << "panelsim log in " << dir_;
-  ASSERT_NE(shot_, nullptr);
-  ASSERT_EQ(shot_->w, 800);
+  ASSERT_EQ(status_, 0) << run_->Read("log.txt");
+  ASSERT_NE(run_->Shot(), nullptr);
+  ASSERT_EQ(run_->Shot()->w, 800);
   // Text (20, 50, 240 x 40) on its rounded box, with its white text.
   EXPECT_TRUE(Near(Pixel(140, 53), 0x2060A0)) << std::hex << Pixel(140, 53);
   EXPECT_TRUE(Near(Pixel(20, 50), 0x1C232C)) << "rounded corner";

@@ -10,49 +10,42 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_program.h"
 #include "tests/support/demo_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string SourceDir() { return getenv("PANEL_SOURCE_DIR") ? getenv("PANEL_SOURCE_DIR") : "."; }
+using paneltest::SourceDir;
 
 
 class ChartsDemo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("charts_demo." + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    const std::string png = (dir_ / "shot.png").string();
-    status_ = paneltest::RunPanelsim({"--headless", "--modbus-port", "0", "--run-for", "3000", "--screenshot", png,
-                           SourceDir() + "/examples/charts"},
-                          (dir_ / "log.txt").string());
-    shot_ = IMG_Load(png.c_str());
+    run_ = std::make_unique<paneltest::DemoRun>("charts_demo");
+    status_ = run_->Panelsim({"--headless", "--modbus-port", "0", "--run-for", "3000", "--screenshot",
+                              run_->File("shot.png"), SourceDir() + "/examples/charts"});
+    run_->Load({"shot.png"});
   }
-  static void TearDownTestSuite() {
-    if (shot_) SDL_FreeSurface(shot_);
-    shot_ = nullptr;
-    fs::remove_all(dir_);
-  }
-  static uint32_t Pixel(int x, int y) { return paneltest::ShotPixel(shot_, x, y); }
+  static void TearDownTestSuite() { run_.reset(); }
+  static uint32_t Pixel(int x, int y) { return run_->Pixel(x, y); }
   static bool Near(uint32_t a, uint32_t b) { return paneltest::NearRgb(a, b); }
-  static int Count(int x0, int y0, int w, int h, uint32_t rgb) { return paneltest::CountNear(shot_, x0, y0, w, h, rgb); }
-  static fs::path dir_;
+  static int Count(int x0, int y0, int w, int h, uint32_t rgb) { return run_->Count(x0, y0, w, h, rgb); }
+  static std::unique_ptr<paneltest::DemoRun> run_;
   static int status_;
-  static SDL_Surface *shot_;
 };
-fs::path ChartsDemo::dir_;
+std::unique_ptr<paneltest::DemoRun> ChartsDemo::run_;
 int ChartsDemo::status_ = -1;
-SDL_Surface *ChartsDemo::shot_ = nullptr;
 
 TEST_F(ChartsDemo, RunsAndShowsEveryWidget) {
-  ASSERT_EQ(status_, 0) << "panelsim log in " << dir_;
-  ASSERT_NE(shot_, nullptr);
-  ASSERT_EQ(shot_->w, 800);
+  ASSERT_EQ(status_, 0) << run_->Read("log.txt");
+  ASSERT_NE(run_->Shot(), nullptr);
+  ASSERT_EQ(run_->Shot()->w, 800);
   // Meter (20, 50, 200 x 200): R 99 around (120, 150); the rim ring R-10 .. R at the top.
   EXPECT_TRUE(Near(Pixel(120, 150 - 99 + 4), 0x5A6472)) << std::hex << Pixel(120, 55);
   EXPECT_GT(Count(20, 50, 200, 200, 0xF0C020), 30) << "the pointer";

@@ -28,6 +28,7 @@
 #include "windowing/controls/sdl_controls.h"
 #include "windowing/sdl_font.h"
 #include "windowing/sdl_msgqueue.h"
+#include "tests/support/run_tool.h"
 
 using namespace widgettest;
 using paneltest::ParamDef;
@@ -92,21 +93,7 @@ class Interactive : public WidgetHarness {
     const std::string file = root_.At("/tmp_code.bmp");
     SDL_SaveBMP(s, file.c_str());
     SDL_FreeSurface(s);
-    int fd[2];
-    if (pipe(fd) != 0) return "";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(fd[1], 1);
-      close(fd[0]);
-      execlp("zbarimg", "zbarimg", "--raw", "-q", file.c_str(), static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    close(fd[1]);
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-    close(fd[0]);
-    waitpid(pid, nullptr, 0);
+    std::string out = paneltest::RunTool({"/usr/bin/zbarimg", "--raw", "-q", file}, nullptr, false);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
   }

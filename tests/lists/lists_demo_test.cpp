@@ -11,45 +11,38 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_program.h"
 #include "tests/support/demo_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string SourceDir() { return getenv("PANEL_SOURCE_DIR") ? getenv("PANEL_SOURCE_DIR") : "."; }
+using paneltest::SourceDir;
 
 
 class ListsDemo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("lists_demo." + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    const std::string png = (dir_ / "shot.png").string();
-    status_ = paneltest::RunPanelsim({"--headless", "--modbus-port", "0", "--run-for", "3000", "--session",
-                           SourceDir() + "/examples/lists/lists.session", "--screenshot", png,
-                           SourceDir() + "/examples/lists"},
-                          (dir_ / "log.txt").string());
-    shot_ = IMG_Load(png.c_str());
+    run_ = std::make_unique<paneltest::DemoRun>("lists_demo");
+    status_ = run_->Panelsim({"--headless", "--modbus-port", "0", "--run-for", "3000", "--session",
+                              SourceDir() + "/examples/lists/lists.session", "--screenshot", run_->File("shot.png"),
+                              SourceDir() + "/examples/lists"});
+    run_->Load({"shot.png"});
   }
-  static void TearDownTestSuite() {
-    if (shot_) SDL_FreeSurface(shot_);
-    shot_ = nullptr;
-    fs::remove_all(dir_);
-  }
-  static uint32_t Pixel(int x, int y) { return paneltest::ShotPixel(shot_, x, y); }
+  static void TearDownTestSuite() { run_.reset(); }
+  static uint32_t Pixel(int x, int y) { return run_->Pixel(x, y); }
   static bool Near(uint32_t a, uint32_t b) { return paneltest::NearRgb(a, b); }
-  static int Count(int x0, int y0, int w, int h, uint32_t rgb) { return paneltest::CountNear(shot_, x0, y0, w, h, rgb); }
-  static fs::path dir_;
+  static int Count(int x0, int y0, int w, int h, uint32_t rgb) { return run_->Count(x0, y0, w, h, rgb); }
+  static std::unique_ptr<paneltest::DemoRun> run_;
   static int status_;
-  static SDL_Surface *shot_;
 };
-fs::path ListsDemo::dir_;
+std::unique_ptr<paneltest::DemoRun> ListsDemo::run_;
 int ListsDemo::status_ = -1;
-SDL_Surface *ListsDemo::shot_ = nullptr;
 
 // Lists at (20, 50), (410, 50), (20, 270), (410, 270); rows 24 high, the
 // header row first; data areas 354 x 184 (upper) and 354 x 174 (lower).
@@ -57,9 +50,9 @@ constexpr uint32_t kHeader = 0x2A3442, kGrid = 0x3A4656, kSelect = 0x40607A, kTe
                    kCyan = 0x40C0F0, kBackground = 0x10161C;
 
 TEST_F(ListsDemo, ShowsAlarmsSamplesFilesAndOperationRecords) {
-  ASSERT_EQ(status_, 0) << "panelsim log in " << dir_;
-  ASSERT_NE(shot_, nullptr);
-  ASSERT_EQ(shot_->w, 800);
+  ASSERT_EQ(status_, 0) << run_->Read("log.txt");
+  ASSERT_NE(run_->Shot(), nullptr);
+  ASSERT_EQ(run_->Shot()->w, 800);
   // Header rows, each mostly header colour under its texts.
   for (const auto &at : {std::pair<int, int>{20, 50}, {410, 50}, {20, 270}, {410, 270}})
     EXPECT_GT(Count(at.first, at.second, 350, 23, kHeader), 350 * 23 / 2) << at.first << "," << at.second;

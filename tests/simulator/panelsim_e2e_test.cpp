@@ -31,29 +31,15 @@
 #include <vector>
 
 #include "tests/support/child_program.h"
+#include "tests/support/demo_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string BuildDir() { return getenv("PANEL_BUILD_DIR") ? getenv("PANEL_BUILD_DIR") : "."; }
-std::string SourceDir() { return getenv("PANEL_SOURCE_DIR") ? getenv("PANEL_SOURCE_DIR") : "."; }
+using paneltest::SourceDir;
 std::string Panelsim() { return BuildDir() + "/bin/panelsim"; }
-
-int FreePort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  socklen_t len = sizeof a;
-  if (bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || getsockname(s, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
-    close(s);
-    return -1;
-  }
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 struct SimRun {
   pid_t pid = -1;
@@ -61,47 +47,10 @@ struct SimRun {
 };
 
 SimRun Start(const std::vector<std::string> &args, const std::string &outFile) {
-  SimRun r;
-  r.out = outFile;
-  r.pid = fork();
-  if (r.pid == 0) {
-    FILE *f = fopen(outFile.c_str(), "w");
-    if (f) {
-      dup2(fileno(f), 1);
-      dup2(fileno(f), 2);
-    }
-    std::vector<std::string> copy{Panelsim()};
-    copy.insert(copy.end(), args.begin(), args.end());
-    copy = paneltest::ChildArgv(copy);  // through the emulator in a cross build
-    std::vector<char *> argv;
-    for (auto &a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    unsetenv("DISPLAY");
-    execv(copy[0].c_str(), argv.data());
-    _exit(127);
-  }
-  return r;
+  return SimRun{paneltest::StartPanelsim(args, outFile), outFile};
 }
 
-int Wait(const SimRun &r) {
-  int status = 0;
-  waitpid(r.pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-uint32_t PixelAt(SDL_Surface *s, int x, int y) {
-  Uint32 v = 0;
-  const Uint8 *p = static_cast<const Uint8 *>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
-  memcpy(&v, p, s->format->BytesPerPixel);
-  Uint8 r, g, b;
-  SDL_GetRGB(v, s->format, &r, &g, &b);
-  return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
-}
+int Wait(const SimRun &r) { return paneltest::WaitPanelsim(r.pid); }
 
 class PanelsimTest : public ::testing::Test {
  protected:
@@ -124,7 +73,7 @@ constexpr int kSwitchX = 220, kSwitchY = 105;   // switch on coil 1
 constexpr int kKnobAt75X = 40 + 11 + 223, kKnobAt0X = 40 + 11, kKnobY = 225;
 
 TEST_F(PanelsimTest, ModbusWritesAndTapShowOnScreenAndReadBack) {
-  const int port = FreePort();
+  const int port = paneltest::FreeLoopbackPort();
   ASSERT_GT(port, 0);
   const std::string png = (dir_ / "shot.png").string();
   SimRun r = Start({"--headless", "--run-for", "6000", "--screenshot", png, "--modbus-port", std::to_string(port),
@@ -141,7 +90,7 @@ TEST_F(PanelsimTest, ModbusWritesAndTapShowOnScreenAndReadBack) {
     connected = modbus_connect(ctx) == 0;
     if (!connected) usleep(20000);
   }
-  ASSERT_TRUE(connected) << Slurp(r.out);
+  ASSERT_TRUE(connected) << paneltest::ReadText(r.out);
   EXPECT_EQ(modbus_write_bit(ctx, 0, 1), 1);
   EXPECT_EQ(modbus_write_register(ctx, 0, 75), 1);
   // The tap lands at 1.5 s; read coil 1 until it shows (bounded).
@@ -154,8 +103,8 @@ TEST_F(PanelsimTest, ModbusWritesAndTapShowOnScreenAndReadBack) {
   modbus_close(ctx);
   modbus_free(ctx);
 
-  ASSERT_EQ(Wait(r), 0) << Slurp(r.out);
-  const std::string out = Slurp(r.out);
+  ASSERT_EQ(Wait(r), 0) << paneltest::ReadText(r.out);
+  const std::string out = paneltest::ReadText(r.out);
   EXPECT_NE(out.find("SDL_InitDC"), std::string::npos);
   EXPECT_NE(out.find("PanelcoreInit"), std::string::npos);
   EXPECT_NE(out.find("127.0.0.1:" + std::to_string(port)), std::string::npos);
@@ -166,10 +115,10 @@ TEST_F(PanelsimTest, ModbusWritesAndTapShowOnScreenAndReadBack) {
   ASSERT_NE(s, nullptr) << IMG_GetError();
   EXPECT_EQ(s->w, 800);
   EXPECT_EQ(s->h, 480);
-  EXPECT_EQ(PixelAt(s, kPump1X, kPump1Y), kLightOn) << "pump 1 light after the coil write";
-  EXPECT_EQ(PixelAt(s, kPump2X, kPump2Y), kLightOn) << "pump 2 light after the tap";
-  EXPECT_EQ(PixelAt(s, kKnobAt75X, kKnobY), kKnob) << "slider knob at 75";
-  EXPECT_NE(PixelAt(s, kKnobAt0X, kKnobY), kKnob) << "slider knob left its 0 position";
+  EXPECT_EQ(paneltest::ShotPixel(s, kPump1X, kPump1Y), kLightOn) << "pump 1 light after the coil write";
+  EXPECT_EQ(paneltest::ShotPixel(s, kPump2X, kPump2Y), kLightOn) << "pump 2 light after the tap";
+  EXPECT_EQ(paneltest::ShotPixel(s, kKnobAt75X, kKnobY), kKnob) << "slider knob at 75";
+  EXPECT_NE(paneltest::ShotPixel(s, kKnobAt0X, kKnobY), kKnob) << "slider knob left its 0 position";
   SDL_FreeSurface(s);
 }
 
@@ -178,12 +127,12 @@ TEST_F(PanelsimTest, UntouchedDemoShowsEverythingOff) {
   SimRun r = Start({"--headless", "--run-for", "300", "--screenshot", png, "--modbus-port", "0", "--root",
                  (dir_ / "root").string(), SourceDir() + "/examples/demo"},
                 (dir_ / "out.txt").string());
-  ASSERT_EQ(Wait(r), 0) << Slurp(r.out);
+  ASSERT_EQ(Wait(r), 0) << paneltest::ReadText(r.out);
   SDL_Surface *s = IMG_Load(png.c_str());
   ASSERT_NE(s, nullptr);
-  EXPECT_NE(PixelAt(s, kPump1X, kPump1Y), kLightOn);
-  EXPECT_NE(PixelAt(s, kPump2X, kPump2Y), kLightOn);
-  EXPECT_EQ(PixelAt(s, kKnobAt0X, kKnobY), kKnob);
+  EXPECT_NE(paneltest::ShotPixel(s, kPump1X, kPump1Y), kLightOn);
+  EXPECT_NE(paneltest::ShotPixel(s, kPump2X, kPump2Y), kLightOn);
+  EXPECT_EQ(paneltest::ShotPixel(s, kKnobAt0X, kKnobY), kKnob);
   SDL_FreeSurface(s);
 }
 
@@ -278,7 +227,7 @@ TEST_F(PanelsimTest, BrokenProjectsReportEveryProblemAtItsLineAndExitNonZero) {
       if (check) args = {"--check", project.string()};
       SimRun r = Start(args, (dir_ / "out.txt").string());
       EXPECT_EQ(WaitAtMost(r, 60000), 1);
-      const std::string out = Slurp(r.out);
+      const std::string out = paneltest::ReadText(r.out);
       for (std::string expected : c.expected) {
         const size_t d = expected.find("%D");
         if (d != std::string::npos) expected.replace(d, 2, project.string());
@@ -292,8 +241,8 @@ TEST_F(PanelsimTest, BrokenProjectsReportEveryProblemAtItsLineAndExitNonZero) {
 
 TEST_F(PanelsimTest, CheckPassesOnTheDemoWithoutStartingAnything) {
   SimRun r = Start({"--check", SourceDir() + "/examples/demo"}, (dir_ / "out.txt").string());
-  EXPECT_EQ(WaitAtMost(r, 30000), 0) << Slurp(r.out);
-  const std::string out = Slurp(r.out);
+  EXPECT_EQ(WaitAtMost(r, 30000), 0) << paneltest::ReadText(r.out);
+  const std::string out = paneltest::ReadText(r.out);
   EXPECT_NE(out.find("1 pages, no problems"), std::string::npos) << out;
   EXPECT_EQ(out.find("SDL_InitDC"), std::string::npos) << out;
 }
@@ -311,7 +260,7 @@ TEST_F(PanelsimTest, ModbusPortInUseIsAnErrorAndPortZeroPrintsTheBoundPort) {
   SimRun r = Start({"--headless", "--run-for", "100", "--modbus-port", std::to_string(busy), SourceDir() + "/examples/demo"},
                    (dir_ / "out.txt").string());
   EXPECT_EQ(WaitAtMost(r, 30000), 1);
-  std::string out = Slurp(r.out);
+  std::string out = paneltest::ReadText(r.out);
   EXPECT_NE(out.find("Modbus TCP port " + std::to_string(busy) + " on 127.0.0.1 cannot be bound"), std::string::npos) << out;
   EXPECT_EQ(out.find("Modbus TCP on 127.0.0.1:"), std::string::npos) << out;
   close(s);
@@ -319,14 +268,14 @@ TEST_F(PanelsimTest, ModbusPortInUseIsAnErrorAndPortZeroPrintsTheBoundPort) {
   SimRun r0 = Start({"--headless", "--run-for", "100", "--modbus-port", "0", SourceDir() + "/examples/demo"},
                     (dir_ / "out0.txt").string());
   EXPECT_EQ(WaitAtMost(r0, 30000), 0);
-  out = Slurp(r0.out);
+  out = paneltest::ReadText(r0.out);
   const size_t at = out.find("Modbus TCP on 127.0.0.1:");
   ASSERT_NE(at, std::string::npos) << out;
   EXPECT_GT(atoi(out.c_str() + at + strlen("Modbus TCP on 127.0.0.1:")), 0) << out;
 }
 
 TEST_F(PanelsimTest, ModbusStopCommandEndsThePanelsimWithExitZero) {
-  const int port = FreePort();
+  const int port = paneltest::FreeLoopbackPort();
   SimRun r = Start({"--headless", "--modbus-port", std::to_string(port), "--root", (dir_ / "root").string(),
                     SourceDir() + "/examples/demo"},
                    (dir_ / "out.txt").string());
@@ -337,13 +286,13 @@ TEST_F(PanelsimTest, ModbusStopCommandEndsThePanelsimWithExitZero) {
     connected = modbus_connect(ctx) == 0;
     if (!connected) usleep(20000);
   }
-  ASSERT_TRUE(connected) << Slurp(r.out);
-  for (int i = 0; i < 500 && Slurp(r.out).find("panelsim: running") == std::string::npos; ++i) usleep(20000);
+  ASSERT_TRUE(connected) << paneltest::ReadText(r.out);
+  for (int i = 0; i < 500 && paneltest::ReadText(r.out).find("panelsim: running") == std::string::npos; ++i) usleep(20000);
   EXPECT_EQ(modbus_write_register(ctx, 9999, 3), 1);
   modbus_close(ctx);
   modbus_free(ctx);
-  EXPECT_EQ(WaitAtMost(r, 30000), 0) << Slurp(r.out);
-  const std::string out = Slurp(r.out);
+  EXPECT_EQ(WaitAtMost(r, 30000), 0) << paneltest::ReadText(r.out);
+  const std::string out = paneltest::ReadText(r.out);
   EXPECT_NE(out.find("the runtime was stopped"), std::string::npos) << out;
   EXPECT_NE(out.find("panelsim: stopped"), std::string::npos) << out;
 }
@@ -379,16 +328,16 @@ TEST_F(PanelsimTest, DialogOpenedByATapShowsItsWidgetsAndClosesByItsButton) {
   SimRun r = Start({"--headless", "--run-for", "2500", "--modbus-port", "0", "--session", (dir_ / "session.txt").string(),
                     project.string()},
                    (dir_ / "out.txt").string());
-  ASSERT_EQ(WaitAtMost(r, 60000), 0) << Slurp(r.out);
-  const std::string out = Slurp(r.out);
+  ASSERT_EQ(WaitAtMost(r, 60000), 0) << paneltest::ReadText(r.out);
+  const std::string out = paneltest::ReadText(r.out);
   EXPECT_NE(out.find("dialog page 2 \"page\": 2 widget windows"), std::string::npos) << out;
   SDL_Surface *a = IMG_Load(open.c_str());
   SDL_Surface *b = IMG_Load(closed.c_str());
   ASSERT_TRUE(a && b) << out;
-  EXPECT_EQ(PixelAt(a, 105, 55), kDialogBg) << "dialog shown";
-  EXPECT_EQ(PixelAt(a, 140, 90), kLit) << "its light on coil 5";
-  EXPECT_EQ(PixelAt(a, 390, 290), kMainBg) << "main page around it";
-  EXPECT_EQ(PixelAt(b, 105, 55), kMainBg) << "dialog closed by its button";
+  EXPECT_EQ(paneltest::ShotPixel(a, 105, 55), kDialogBg) << "dialog shown";
+  EXPECT_EQ(paneltest::ShotPixel(a, 140, 90), kLit) << "its light on coil 5";
+  EXPECT_EQ(paneltest::ShotPixel(a, 390, 290), kMainBg) << "main page around it";
+  EXPECT_EQ(paneltest::ShotPixel(b, 105, 55), kMainBg) << "dialog closed by its button";
   SDL_FreeSurface(a);
   SDL_FreeSurface(b);
 
@@ -397,10 +346,10 @@ TEST_F(PanelsimTest, DialogOpenedByATapShowsItsWidgetsAndClosesByItsButton) {
   SimRun r2 = Start({"--headless", "--run-for", "1200", "--modbus-port", "0", "--tap", "40,30@300", "--screenshot", shot,
                      project.string()},
                     (dir_ / "out2.txt").string());
-  ASSERT_EQ(WaitAtMost(r2, 60000), 0) << Slurp(r2.out);
+  ASSERT_EQ(WaitAtMost(r2, 60000), 0) << paneltest::ReadText(r2.out);
   SDL_Surface *c = IMG_Load(shot.c_str());
-  ASSERT_NE(c, nullptr) << Slurp(r2.out);
-  EXPECT_EQ(PixelAt(c, 105, 55), kDialogBg);
+  ASSERT_NE(c, nullptr) << paneltest::ReadText(r2.out);
+  EXPECT_EQ(paneltest::ShotPixel(c, 105, 55), kDialogBg);
   SDL_FreeSurface(c);
 }
 
@@ -424,7 +373,7 @@ TEST_F(PanelsimTest, PageScriptWritesAtOpenStayAndShowOnTheWidgets) {
   std::ofstream(project / "pages/open.js")
       << "print(\"open: \" + hmireg_set(\"x10003\", 1) + \" \" + hmireg_set(\"x30007\", 1234) + \" \" +\n"
          "      hmireg_get(\"x30007\"));\n";
-  const int port = FreePort();
+  const int port = paneltest::FreeLoopbackPort();
   ASSERT_GT(port, 0);
   const std::string png = (dir_ / "shot.png").string();
   SimRun r = Start({"--headless", "--run-for", "3000", "--screenshot", png, "--modbus-port", std::to_string(port),
@@ -438,8 +387,8 @@ TEST_F(PanelsimTest, PageScriptWritesAtOpenStayAndShowOnTheWidgets) {
     connected = modbus_connect(ctx) == 0;
     if (!connected) usleep(20000);
   }
-  ASSERT_TRUE(connected) << Slurp(r.out);
-  for (int i = 0; i < 500 && Slurp(r.out).find("panelsim: running") == std::string::npos; ++i) usleep(20000);
+  ASSERT_TRUE(connected) << paneltest::ReadText(r.out);
+  for (int i = 0; i < 500 && paneltest::ReadText(r.out).find("panelsim: running") == std::string::npos; ++i) usleep(20000);
   uint16_t reg = 0;
   uint8_t coil = 0;
   EXPECT_EQ(modbus_read_registers(ctx, 7, 1, &reg), 1);
@@ -448,19 +397,19 @@ TEST_F(PanelsimTest, PageScriptWritesAtOpenStayAndShowOnTheWidgets) {
   EXPECT_EQ(coil, 1);
   modbus_close(ctx);
   modbus_free(ctx);
-  ASSERT_EQ(Wait(r), 0) << Slurp(r.out);
-  const std::string out = Slurp(r.out);
+  ASSERT_EQ(Wait(r), 0) << paneltest::ReadText(r.out);
+  const std::string out = paneltest::ReadText(r.out);
   EXPECT_NE(out.find("open: 1 2 1234"), std::string::npos) << "both writes took and read back: " << out;
   SDL_Surface *s = IMG_Load(png.c_str());
   ASSERT_NE(s, nullptr) << out;
-  EXPECT_EQ(PixelAt(s, 40, 40), kLit) << "the light on the coil the script set";
+  EXPECT_EQ(paneltest::ShotPixel(s, 40, 40), kLit) << "the light on the coil the script set";
   SDL_FreeSurface(s);
 
   std::ofstream(project / "pages/open.js") << "hmireg_set(\"x10003\", 1);\nthrow new Error(\"no pump\");\n";
   SimRun bad = Start({"--headless", "--run-for", "3000", "--modbus-port", "0", project.string()},
                      (dir_ / "bad.txt").string());
   EXPECT_EQ(WaitAtMost(bad, 60000), 1);
-  const std::string badOut = Slurp(bad.out);
+  const std::string badOut = paneltest::ReadText(bad.out);
   EXPECT_NE(badOut.find("panelsim: broken project: " + (project / "pages/open.js").string() + ": Error: no pump"),
             std::string::npos)
       << badOut;
@@ -469,7 +418,7 @@ TEST_F(PanelsimTest, PageScriptWritesAtOpenStayAndShowOnTheWidgets) {
 }
 
 TEST_F(PanelsimTest, SessionDragsTheSliderAndTakesTwoScreenshots) {
-  const int port = FreePort();
+  const int port = paneltest::FreeLoopbackPort();
   const std::string before = (dir_ / "before.png").string(), after = (dir_ / "after.png").string();
   std::ofstream(dir_ / "session.txt") << "# drag the speed knob from 0 to 75 %\nwait 300\nshot " << before
                                       << "\ndrag " << kKnobAt0X << "," << kKnobY << " " << kKnobAt75X << "," << kKnobY
@@ -483,20 +432,20 @@ TEST_F(PanelsimTest, SessionDragsTheSliderAndTakesTwoScreenshots) {
     connected = modbus_connect(ctx) == 0;
     if (!connected) usleep(20000);
   }
-  ASSERT_TRUE(connected) << Slurp(r.out);
+  ASSERT_TRUE(connected) << paneltest::ReadText(r.out);
   for (int i = 0; i < 500 && !fs::exists(after); ++i) usleep(20000);  // the drag is over
   uint16_t value = 0;
   EXPECT_EQ(modbus_read_registers(ctx, 0, 1, &value), 1);
   modbus_close(ctx);
   modbus_free(ctx);
-  EXPECT_EQ(WaitAtMost(r, 60000), 0) << Slurp(r.out);
+  EXPECT_EQ(WaitAtMost(r, 60000), 0) << paneltest::ReadText(r.out);
   EXPECT_NEAR(value, 75, 1) << "holding register 0 after the drag";
   SDL_Surface *a = IMG_Load(before.c_str());
   SDL_Surface *b = IMG_Load(after.c_str());
-  ASSERT_TRUE(a && b) << Slurp(r.out);
-  EXPECT_EQ(PixelAt(a, kKnobAt0X, kKnobY), kKnob);
-  EXPECT_EQ(PixelAt(b, kKnobAt75X, kKnobY), kKnob);
-  EXPECT_NE(PixelAt(b, kKnobAt0X, kKnobY), kKnob);
+  ASSERT_TRUE(a && b) << paneltest::ReadText(r.out);
+  EXPECT_EQ(paneltest::ShotPixel(a, kKnobAt0X, kKnobY), kKnob);
+  EXPECT_EQ(paneltest::ShotPixel(b, kKnobAt75X, kKnobY), kKnob);
+  EXPECT_NE(paneltest::ShotPixel(b, kKnobAt0X, kKnobY), kKnob);
   SDL_FreeSurface(a);
   SDL_FreeSurface(b);
 }
@@ -517,7 +466,7 @@ TEST_F(PanelsimTest, ExpectPassesOnTheSamePictureAndFailsWithADiffOnAChangedOne)
   };
   ASSERT_EQ(run({}), 0);
   fs::copy_file(shot, ref);
-  EXPECT_EQ(run({"--expect", ref}), 0) << Slurp((dir_ / "out.txt").string());
+  EXPECT_EQ(run({"--expect", ref}), 0) << paneltest::ReadText((dir_ / "out.txt").string());
   EXPECT_FALSE(fs::exists(dir_ / "shot.diff.png"));
 
   // The reference with a 10x10 square changed: 100 pixels differ.
@@ -528,12 +477,12 @@ TEST_F(PanelsimTest, ExpectPassesOnTheSamePictureAndFailsWithADiffOnAChangedOne)
   ASSERT_EQ(SDL_SaveBMP(s, (dir_ / "changed.bmp").string().c_str()), 0);
   SDL_FreeSurface(s);
   EXPECT_EQ(run({"--expect", (dir_ / "changed.bmp").string()}), 3);
-  EXPECT_NE(Slurp((dir_ / "out.txt").string()).find("100 pixels differ"), std::string::npos)
-      << Slurp((dir_ / "out.txt").string());
+  EXPECT_NE(paneltest::ReadText((dir_ / "out.txt").string()).find("100 pixels differ"), std::string::npos)
+      << paneltest::ReadText((dir_ / "out.txt").string());
   SDL_Surface *d = IMG_Load((dir_ / "shot.diff.png").string().c_str());
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(PixelAt(d, 305, 105), 0xFF0000u);
-  EXPECT_NE(PixelAt(d, 10, 290), 0xFF0000u);
+  EXPECT_EQ(paneltest::ShotPixel(d, 305, 105), 0xFF0000u);
+  EXPECT_NE(paneltest::ShotPixel(d, 10, 290), 0xFF0000u);
   SDL_FreeSurface(d);
   EXPECT_EQ(run({"--expect", (dir_ / "changed.bmp").string(), "--tolerance", "0,100"}), 0);
 }
@@ -550,13 +499,13 @@ TEST_F(PanelsimTest, ChineseCaptionDrawsItsGlyphsNotHollowBoxes) {
   const std::string shot = (dir_ / "shot.png").string();
   SimRun r = Start({"--headless", "--run-for", "200", "--modbus-port", "0", "--screenshot", shot, project.string()},
                    (dir_ / "out.txt").string());
-  ASSERT_EQ(WaitAtMost(r, 60000), 0) << Slurp(r.out);
+  ASSERT_EQ(WaitAtMost(r, 60000), 0) << paneltest::ReadText(r.out);
   SDL_Surface *s = IMG_Load(shot.c_str());
   ASSERT_NE(s, nullptr);
   int ink[2] = {0, 0}, different = 0;
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 100; ++x) {
-      const bool a = (PixelAt(s, x, y) & 0xFF) > 128, b = (PixelAt(s, x + 100, y) & 0xFF) > 128;
+      const bool a = (paneltest::ShotPixel(s, x, y) & 0xFF) > 128, b = (paneltest::ShotPixel(s, x + 100, y) & 0xFF) > 128;
       ink[0] += a;
       ink[1] += b;
       different += a != b;
@@ -571,7 +520,7 @@ TEST_F(PanelsimTest, BadOptionsExitNonZero) {
   for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
            {}, {"--tap", "1,2"}, {"--modbus-port", "70000", "x"}, {"--bogus", "x"}, {"--run-for", "-5", "x"}}) {
     SimRun r = Start(args, (dir_ / "out.txt").string());
-    EXPECT_EQ(Wait(r), 2) << Slurp(r.out);
+    EXPECT_EQ(Wait(r), 2) << paneltest::ReadText(r.out);
   }
 }
 
@@ -685,8 +634,8 @@ TEST_F(PanelsimTest, WindowUnderX11HasTheProjectSizeAFrameAndShowsTheScreenshot)
     w = FindTopWindow(d);
     if (!w) usleep(20000);
   }
-  ASSERT_NE(w, 0u) << Slurp(out);
-  for (int i = 0; i < 250 && Slurp(out).find("panelsim: running") == std::string::npos; ++i) usleep(20000);
+  ASSERT_NE(w, 0u) << paneltest::ReadText(out);
+  for (int i = 0; i < 250 && paneltest::ReadText(out).find("panelsim: running") == std::string::npos; ++i) usleep(20000);
   usleep(1500000);  // the static page is painted long before this
   XWindowAttributes a{};
   ASSERT_TRUE(XGetWindowAttributes(d, w, &a));
@@ -711,14 +660,14 @@ TEST_F(PanelsimTest, WindowUnderX11HasTheProjectSizeAFrameAndShowsTheScreenshot)
                                                   [](XImage *i) { return XDestroyImage(i); });
   XImage *img = image.get();
   ASSERT_NE(img, nullptr);
-  ASSERT_EQ(WaitAtMost(r, 60000), 0) << Slurp(out);
+  ASSERT_EQ(WaitAtMost(r, 60000), 0) << paneltest::ReadText(out);
   SDL_Surface *s = IMG_Load(shot.c_str());
   ASSERT_NE(s, nullptr);
   int differing = 0;
   for (int y = 0; y < 300; ++y)
-    for (int xx = 0; xx < 400; ++xx) differing += (XGetPixel(img, xx, y) & 0xFFFFFF) != PixelAt(s, xx, y);
+    for (int xx = 0; xx < 400; ++xx) differing += (XGetPixel(img, xx, y) & 0xFFFFFF) != paneltest::ShotPixel(s, xx, y);
   EXPECT_EQ(differing, 0) << "window capture and --screenshot differ";
-  EXPECT_EQ(PixelAt(s, 220, 220), 0xFFFF00u);
+  EXPECT_EQ(paneltest::ShotPixel(s, 220, 220), 0xFFFF00u);
   SDL_FreeSurface(s);
 }
 #endif  // PANELTEST_HAVE_X11

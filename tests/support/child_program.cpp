@@ -16,4 +16,9 @@ std::vector<std::string> ChildArgv(std::vector<std::string> argv) {
   return argv;
 }
 
+std::string SourceDir() {
+  const char *dir = getenv("PANEL_SOURCE_DIR");
+  return dir ? dir : ".";
+}
+
 }  // namespace paneltest

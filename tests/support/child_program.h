@@ -12,4 +12,8 @@ namespace paneltest {
 // is started through that emulator; host programs start as they are.
 std::vector<std::string> ChildArgv(std::vector<std::string> argv);
 
+// The source tree (PANEL_SOURCE_DIR, set by the build for every test; "."
+// without it).
+std::string SourceDir();
+
 }  // namespace paneltest

@@ -11,7 +11,7 @@ extern char **environ;
 
 namespace paneltest {
 
-std::string RunTool(const std::vector<std::string> &argv, int *status) {
+std::string RunTool(const std::vector<std::string> &argv, int *status, bool stderrToo) {
   if (status) *status = -1;
   if (argv.empty()) return "";
   int fds[2];
@@ -20,7 +20,10 @@ std::string RunTool(const std::vector<std::string> &argv, int *status) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  if (stderrToo)
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addclose(&actions, fds[1]);
   std::vector<std::string> args = argv;

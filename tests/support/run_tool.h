@@ -8,9 +8,14 @@
 namespace paneltest {
 
 // Runs argv[0] (an absolute path) with its arguments, stdin from /dev/null,
-// and returns what it prints on stdout and stderr together. *status (when
-// given) receives the exit status, or -1 when it could not be started.
-std::string RunTool(const std::vector<std::string> &argv, int *status = nullptr);
+// and returns what it prints on stdout, and on stderr too unless `stderrToo`
+// is false (then stderr is dropped). *status (when given) receives the exit
+// status, or -1 when it could not be started.
+//
+// Not the command runner: every test keeps a recorder there so that nothing
+// the system under test runs is executed, and an oracle's output is
+// unbounded.
+std::string RunTool(const std::vector<std::string> &argv, int *status = nullptr, bool stderrToo = true);
 
 // /usr/bin/sqlite3 on a database file with one SQL text: rows one per line,
 // columns joined by `separator`, error messages included.

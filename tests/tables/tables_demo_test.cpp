@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "tests/support/child_program.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/run_tool.h"
 
@@ -23,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string SourceDir() { return getenv("PANEL_SOURCE_DIR") ? getenv("PANEL_SOURCE_DIR") : "."; }
+using paneltest::SourceDir;
 std::string Project() { return SourceDir() + "/examples/tables"; }
 
 // Shots at these times of the session (tables.session): before any touch,
@@ -34,47 +36,28 @@ constexpr int kStartMs = 800, kTextMs = 1400, kDigitsMs = 2600, kRunMs = 5600;
 class TablesDemo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("tables_demo." + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    check_ = paneltest::RunPanelsim({"--check", Project()}, (dir_ / "check.txt").string());
-    auto shot = [](const char *name, int ms) { return (dir_ / name).string() + "@" + std::to_string(ms); };
-    status_ = paneltest::RunPanelsim(
-        {"--headless", "--modbus-port", "0", "--root", (dir_ / "root").string(), "--run-for", std::to_string(kRunMs),
-         "--session", Project() + "/tables.session", "--shot", shot("start.png", kStartMs), "--shot",
-         shot("text.png", kTextMs), "--shot", shot("digits.png", kDigitsMs), "--screenshot",
-         (dir_ / "end.png").string(), Project()},
-        (dir_ / "log.txt").string());
-    for (int i = 0; i < 4; ++i) shots_[i] = IMG_Load((dir_ / kNames[i]).string().c_str());
+    run_ = std::make_unique<paneltest::DemoRun>("tables_demo");
+    check_ = run_->Panelsim({"--check", Project()}, "check.txt");
+    auto shot = [](const char *name, int ms) { return run_->File(name) + "@" + std::to_string(ms); };
+    status_ = run_->Panelsim({"--headless", "--modbus-port", "0", "--root", run_->File("root"), "--run-for",
+                              std::to_string(kRunMs), "--session", Project() + "/tables.session", "--shot",
+                              shot("start.png", kStartMs), "--shot", shot("text.png", kTextMs), "--shot",
+                              shot("digits.png", kDigitsMs), "--screenshot", run_->File("end.png"), Project()});
+    run_->Load({"start.png", "text.png", "digits.png", "end.png"});  // in the order of Shot
   }
-  static void TearDownTestSuite() {
-    for (SDL_Surface *&s : shots_) {
-      if (s) SDL_FreeSurface(s);
-      s = nullptr;
-    }
-    fs::remove_all(dir_);
-  }
+  static void TearDownTestSuite() { run_.reset(); }
   enum Shot { kAtStart, kTextCell, kNumberCell, kAtEnd };
-  static SDL_Surface *Get(Shot s) { return shots_[s]; }
-  static uint32_t Pixel(Shot s, int x, int y) { return paneltest::ShotPixel(shots_[s], x, y); }
+  static const SDL_Surface *Get(Shot s) { return run_->Shot(s); }
+  static uint32_t Pixel(Shot s, int x, int y) { return run_->Pixel(x, y, s); }
   static bool Near(uint32_t a, uint32_t b) { return paneltest::NearRgb(a, b); }
-  static int Count(Shot s, int x0, int y0, int w, int h, uint32_t rgb) {
-    return paneltest::CountNear(shots_[s], x0, y0, w, h, rgb);
-  }
-  static std::string Read(const fs::path &file) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  static constexpr const char *kNames[4] = {"start.png", "text.png", "digits.png", "end.png"};
-  static fs::path dir_;
+  static int Count(Shot s, int x0, int y0, int w, int h, uint32_t rgb) { return run_->Count(x0, y0, w, h, rgb, s); }
+  static std::string Read(const std::string &name) { return run_->Read(name); }
+  static std::unique_ptr<paneltest::DemoRun> run_;
   static int check_, status_;
-  static SDL_Surface *shots_[4];
 };
-fs::path TablesDemo::dir_;
+std::unique_ptr<paneltest::DemoRun> TablesDemo::run_;
 int TablesDemo::check_ = -1;
 int TablesDemo::status_ = -1;
-SDL_Surface *TablesDemo::shots_[4] = {nullptr, nullptr, nullptr, nullptr};
 
 // The editor at (20, 50): rows of 30 under a header row, columns of 50,
 // 200, 90, 100 and 100. The grid table at (570, 80): rows of 36, columns
@@ -84,12 +67,12 @@ constexpr uint32_t kHeadBk = 0x2A3442, kHeadText = 0xF0A020, kGrid = 0x3A4656, k
                    kPage = 0x1C232C;
 
 TEST_F(TablesDemo, ProjectChecksClean) {
-  EXPECT_EQ(check_, 0) << Read(dir_ / "check.txt");
-  EXPECT_NE(Read(dir_ / "check.txt").find("no problems"), std::string::npos);
+  EXPECT_EQ(check_, 0) << Read("check.txt");
+  EXPECT_NE(Read("check.txt").find("no problems"), std::string::npos);
 }
 
 TEST_F(TablesDemo, StartShowsHeaderGridRowsAndTheGridTable) {
-  ASSERT_EQ(status_, 0) << Read(dir_ / "log.txt");
+  ASSERT_EQ(status_, 0) << Read("log.txt");
   ASSERT_NE(Get(kAtStart), nullptr);
   ASSERT_EQ(Get(kAtStart)->w, 800);
   // Header row: its background under orange texts.
@@ -119,7 +102,7 @@ TEST_F(TablesDemo, StartShowsHeaderGridRowsAndTheGridTable) {
 }
 
 TEST_F(TablesDemo, TappedCellsGetAnEditBoxAndTheirKeypad) {
-  ASSERT_EQ(status_, 0) << Read(dir_ / "log.txt");
+  ASSERT_EQ(status_, 0) << Read("log.txt");
   ASSERT_NE(Get(kTextCell), nullptr);
   ASSERT_NE(Get(kNumberCell), nullptr);
   // Product of batch 4 (x 70-269, y 170-199): the edit box over the cell,
@@ -140,12 +123,12 @@ TEST_F(TablesDemo, TappedCellsGetAnEditBoxAndTheirKeypad) {
 std::string Sqlite3(const std::string &db, const std::string &sql) { return paneltest::SqliteTool(db, sql); }
 
 TEST_F(TablesDemo, TypedValuesChosenStateAndTheNewBatchAreStored) {
-  ASSERT_EQ(status_, 0) << Read(dir_ / "log.txt");
+  ASSERT_EQ(status_, 0) << Read("log.txt");
   if (access("/usr/bin/sqlite3", X_OK) != 0) GTEST_SKIP() << "sqlite3 tool missing";
   // "d" and Enter on batch 4's product; two backspaces, 7, 5 and Enter on
   // batch 3's quantity; "Running" from the list; "Add batch" from the
   // grid's inputs (the page script's Bearing, 90, 7, planned).
-  EXPECT_EQ(Sqlite3((dir_ / "root/extp/sqlite_db/opera.db").string(), "select * from batches order by id;"),
+  EXPECT_EQ(Sqlite3(run_->File("root/extp/sqlite_db/opera.db"), "select * from batches order by id;"),
             "1,Pump housing,120,42.5,2\n"
             "2,Gear wheel,480,3.2,1\n"
             "3,Shaft,75,12.8,1\n"

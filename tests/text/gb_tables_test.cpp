@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/run_tool.h"
+
 TEST(GbTables, checked_in_tables_match_the_generator) {
   const char *src = getenv("PANEL_SOURCE_DIR");
   ASSERT_NE(src, nullptr);
@@ -17,14 +19,10 @@ TEST(GbTables, checked_in_tables_match_the_generator) {
   std::stringstream checkedIn;
   checkedIn << file.rdbuf();
 
-  const std::string cmd = "/usr/bin/python3 '" + dir + "/windowing/text/tools/gen_gb_tables.py' 2>/dev/null";
-  FILE *p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string generated;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) generated.append(buf, n);
-  ASSERT_EQ(pclose(p), 0);
+  int status = -1;
+  const std::string generated =
+      paneltest::RunTool({"/usr/bin/python3", dir + "/windowing/text/tools/gen_gb_tables.py"}, &status, false);
+  ASSERT_EQ(status, 0);
   EXPECT_EQ(generated.size(), checkedIn.str().size());
   EXPECT_TRUE(generated == checkedIn.str()) << "run windowing/text/tools/gen_gb_tables.py > windowing/text/gb_tables.cpp";
 }

@@ -22,75 +22,20 @@
 #include <vector>
 
 #include "tests/support/child_program.h"
+#include "tests/support/demo_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string BuildDir() { return getenv("PANEL_BUILD_DIR") ? getenv("PANEL_BUILD_DIR") : "."; }
-std::string SourceDir() { return getenv("PANEL_SOURCE_DIR") ? getenv("PANEL_SOURCE_DIR") : "."; }
-
-int FreePort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = -1;
-  if (bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr *>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  close(s);
-  return port;
-}
-
-pid_t StartSim(const std::vector<std::string> &args, const std::string &outFile) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    FILE *f = fopen(outFile.c_str(), "w");
-    if (f) {
-      dup2(fileno(f), 1);
-      dup2(fileno(f), 2);
-    }
-    std::vector<std::string> all{BuildDir() + "/bin/panelsim"};
-    all.insert(all.end(), args.begin(), args.end());
-    all = paneltest::ChildArgv(all);
-    std::vector<char *> argv;
-    for (auto &a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    unsetenv("DISPLAY");
-    execv(all[0].c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-uint32_t PixelAt(SDL_Surface *s, int x, int y) {
-  Uint32 v = 0;
-  const Uint8 *p = static_cast<const Uint8 *>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
-  memcpy(&v, p, s->format->BytesPerPixel);
-  Uint8 r, g, b;
-  SDL_GetRGB(v, s->format, &r, &g, &b);
-  return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
-}
+using paneltest::SourceDir;
 
 // Pixels in the rectangle whose red is high and green and blue low (text
 // drawn in a red warning colour, antialiased edges included).
 int Count(SDL_Surface *s, int x0, int y0, int w, int h, bool (*match)(uint32_t)) {
   int n = 0;
   for (int y = y0; y < y0 + h; ++y)
-    for (int x = x0; x < x0 + w; ++x) n += match(PixelAt(s, x, y)) ? 1 : 0;
+    for (int x = x0; x < x0 + w; ++x) n += match(paneltest::ShotPixel(s, x, y)) ? 1 : 0;
   return n;
 }
 bool Reddish(uint32_t c) { return (c >> 16) > 0xC0 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) < 0x80; }
@@ -122,7 +67,7 @@ int KeyY(int row) { return kPadY + 40 * row + 20; }
 constexpr uint32_t kBackground = 0x1C232C, kBorder = 0x8090A0;
 
 TEST_F(InputDemo, KeypadEntryWritesTheRegisterAndWarningsShow) {
-  const int port = FreePort();
+  const int port = paneltest::FreeLoopbackPort();
   ASSERT_GT(port, 0);
   const std::string png = (dir_ / "shot.png").string();
   std::vector<std::string> args = Args(5000, png, port);
@@ -138,7 +83,7 @@ TEST_F(InputDemo, KeypadEntryWritesTheRegisterAndWarningsShow) {
     at += 250;
   }
   args.push_back(SourceDir() + "/examples/inputs");
-  const pid_t pid = StartSim(args, (dir_ / "out.txt").string());
+  const pid_t pid = paneltest::StartPanelsim(args, (dir_ / "out.txt").string());
   ASSERT_GT(pid, 0);
 
   modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
@@ -148,7 +93,7 @@ TEST_F(InputDemo, KeypadEntryWritesTheRegisterAndWarningsShow) {
     connected = modbus_connect(ctx) == 0;
     if (!connected) usleep(20000);
   }
-  ASSERT_TRUE(connected) << Slurp((dir_ / "out.txt").string());
+  ASSERT_TRUE(connected) << paneltest::ReadText((dir_ / "out.txt").string());
   EXPECT_EQ(1, modbus_write_register(ctx, 18, 150));  // above the temperature limit
   uint16_t setpoint = 0;
   for (int i = 0; i < 250 && setpoint != 425; ++i) {
@@ -158,12 +103,12 @@ TEST_F(InputDemo, KeypadEntryWritesTheRegisterAndWarningsShow) {
   EXPECT_EQ(425, setpoint) << "42.5 typed on a x0.1 field is 425 in the register";
   modbus_close(ctx);
   modbus_free(ctx);
-  ASSERT_EQ(0, Wait(pid)) << Slurp((dir_ / "out.txt").string());
+  ASSERT_EQ(0, paneltest::WaitPanelsim(pid)) << paneltest::ReadText((dir_ / "out.txt").string());
 
   SDL_Surface *s = IMG_Load(png.c_str());
   ASSERT_NE(s, nullptr) << IMG_GetError();
-  EXPECT_EQ(kBorder, PixelAt(s, 40, 70)) << "the set point's frame";
-  EXPECT_EQ(kBackground, PixelAt(s, KeyX(1), KeyY(2))) << "the keypad closed after Enter";
+  EXPECT_EQ(kBorder, paneltest::ShotPixel(s, 40, 70)) << "the set point's frame";
+  EXPECT_EQ(kBackground, paneltest::ShotPixel(s, KeyX(1), KeyY(2))) << "the keypad closed after Enter";
   EXPECT_GT(Count(s, 441, 71, 158, 38, Reddish), 10) << "150 above the limit shows in the warning colour";
   EXPECT_EQ(0, Count(s, 41, 71, 158, 38, Reddish)) << "the set point is inside its range";
   EXPECT_GT(Count(s, 41, 71, 158, 38, Whitish), 10) << "the set point shows its value";
@@ -189,14 +134,14 @@ TEST_F(InputDemo, TypedNameShowsAndAnOpenKeypadIsDrawn) {
     at += 300;
   }
   args.push_back(SourceDir() + "/examples/inputs");
-  const pid_t pid = StartSim(args, (dir_ / "out.txt").string());
-  ASSERT_EQ(0, Wait(pid)) << Slurp((dir_ / "out.txt").string());
+  const pid_t pid = paneltest::StartPanelsim(args, (dir_ / "out.txt").string());
+  ASSERT_EQ(0, paneltest::WaitPanelsim(pid)) << paneltest::ReadText((dir_ / "out.txt").string());
   SDL_Surface *s = IMG_Load(png.c_str());
   ASSERT_NE(s, nullptr) << IMG_GetError();
   EXPECT_GT(Count(s, 41, 341, 298, 38, Whitish), 10) << "the name written and shown again";
   // The hex field's keypad below it at (240, 110): the face of key "5".
-  EXPECT_EQ(0xF8F8F8u, PixelAt(s, 240 + 40 + 36, 110 + 40 + 36));
-  EXPECT_EQ(0x606060u, PixelAt(s, 240, 110)) << "key outline";
+  EXPECT_EQ(0xF8F8F8u, paneltest::ShotPixel(s, 240 + 40 + 36, 110 + 40 + 36));
+  EXPECT_EQ(0x606060u, paneltest::ShotPixel(s, 240, 110)) << "key outline";
   SDL_FreeSurface(s);
 }
 
