@@ -14,9 +14,7 @@
 // two seconds (headless, any free Modbus port), in KiB.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -282,21 +280,16 @@ void FirstFrame(benchmark::State &state) {
 }
 BENCHMARK(FirstFrame)->Unit(benchmark::kMillisecond);
 
+// Peak memory of a whole panelsim run of the demo, read from the finished
+// child's resource usage (this program starts no other child).
 void PanelsimPeakRss(benchmark::State &state) {
   long kib = 0;
   for (auto _ : state) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-      execl(PANELSIM_EXE, PANELSIM_EXE, "--headless", "--run-for", "2000", "--modbus-port", "0", PANEL_DEMO_DIR,
-            static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
+    const char *const argv[] = {PANELSIM_EXE, "--headless", "--run-for", "2000", "--modbus-port", "0",
+                                PANEL_DEMO_DIR, nullptr};
+    PanelRunArgv(argv, nullptr, 0);  // its output is not wanted
     struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
+    getrusage(RUSAGE_CHILDREN, &ru);
     kib = ru.ru_maxrss;
   }
   state.counters["peak_rss_kib"] = static_cast<double>(kib);
