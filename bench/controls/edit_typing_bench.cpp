@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/bench_ratio.h"
+#include "bench/controls/control_screen.h"
 #include "runtime/platform/seams.h"
 #include "windowing/controls/sdl_controls.h"
 #include "windowing/controls/sdl_edit.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr const char *kMain = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-constexpr const char *kAscii = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kWidth = 400, kHeight = 300;
 
 // One paragraph of mixed text, about 100 bytes.
@@ -30,29 +29,14 @@ const std::string kParagraph =
     "motor temperature 61.5 C within limits.";
 
 struct Setup {
-  std::string root;
-  HSDLWND host = 0, edit = 0;
+  HSDLWND edit = 0;
   std::string text;
   bool ok = false;
+  ControlScreen screen{"editbench"};
   Setup() {
-    root = (std::filesystem::temp_directory_path() / "editbench-XXXXXX").string();
-    if (!mkdtemp(root.data())) return;
-    std::error_code ec;
-    for (auto [from, to] : {std::pair{kAscii, SDL_ASCII_FONT_FILE}, std::pair{kMain, SDL_CJK_FONT_FILE}}) {
-      const std::filesystem::path link = root + to;
-      std::filesystem::create_directories(link.parent_path(), ec);
-      std::filesystem::create_symlink(from, link, ec);
-    }
-    PanelSetRoot(root.c_str());
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("PANEL_SCREEN", "800x480x16", 0);
-    if (SDL_InitDC() != 0 || InitEbControl() != 1) return;
-    SDL_InitFont();
-    if (SDL_LoadFontFamily(SDL_FTTF, 1, "wqy", SDL_CJK_FONT_FILE) != 0) return;
-    SDL_Rect rc{0, 0, 800, 480};
-    host = SDL_CreateMainWindow("bench", SDL_DefaultMainProc, SDL_WS_VISIBLE, 0, &rc, nullptr);
+    if (!screen.host) return;
     SDL_Rect er{10, 10, kWidth, kHeight};
-    edit = SDL_CreateControl("textedit", "", SDL_WS_VISIBLE | SDL_WS_VSCROLL | SDL_ES_WORDWRAP, 0, host, 1, &er,
+    edit = SDL_CreateControl("textedit", "", SDL_WS_VISIBLE | SDL_WS_VSCROLL | SDL_ES_WORDWRAP, 0, screen.host, 1, &er,
                              nullptr);
     while (text.size() < 64 * 1024) text += kParagraph + "\n";
     SDL_SetWindowText(edit, text.c_str());
@@ -61,10 +45,6 @@ struct Setup {
     while (rec->caretindex > static_cast<int>(text.size() / 2)) SDL_SendMessage(edit, SDL_MSG_KEY_DOWN, SDLK_UP, 0);
     for (int i = 0; i < 5; ++i) SDL_SendMessage(edit, SDL_MSG_KEY_DOWN, SDLK_RIGHT, 0);
     ok = edit != 0;
-  }
-  ~Setup() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
   }
 };
 
@@ -114,7 +94,7 @@ BENCHMARK(FullRelayout_SetText);
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (!S().ok) {
-    std::fprintf(stderr, "cannot start the window system with fonts %s, %s\n", kMain, kAscii);
+    std::fprintf(stderr, "cannot start the window system with fonts %s, %s\n", ControlScreen::kMain, ControlScreen::kAscii);
     return 1;
   }
   benchratio::Reporter reporter;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_ratio.h"
+#include "bench/controls/control_screen.h"
 #include "runtime/platform/seams.h"
 #include "windowing/controls/sdl_controls.h"
 #include "windowing/controls/sdl_listbox.h"
@@ -23,42 +24,22 @@
 
 namespace {
 
-constexpr const char *kMain = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-constexpr const char *kAscii = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kItems = 10000;
 
 struct Setup {
-  std::string root;
-  HSDLWND host = 0, list = 0;
+  HSDLWND list = 0;
   std::vector<std::string> texts;
   bool ok = false;
+  ControlScreen screen{"listbench"};
   Setup() {
-    root = (std::filesystem::temp_directory_path() / "listbench-XXXXXX").string();
-    if (!mkdtemp(root.data())) return;
-    std::error_code ec;
-    for (auto [from, to] : {std::pair{kAscii, SDL_ASCII_FONT_FILE}, std::pair{kMain, SDL_CJK_FONT_FILE}}) {
-      const std::filesystem::path link = root + to;
-      std::filesystem::create_directories(link.parent_path(), ec);
-      std::filesystem::create_symlink(from, link, ec);
-    }
-    PanelSetRoot(root.c_str());
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("PANEL_SCREEN", "800x480x16", 0);
-    if (SDL_InitDC() != 0 || InitEbControl() != 1) return;
-    SDL_InitFont();
-    if (SDL_LoadFontFamily(SDL_FTTF, 1, "wqy", SDL_CJK_FONT_FILE) != 0) return;
-    SDL_Rect rc{0, 0, 800, 480};
-    host = SDL_CreateMainWindow("bench", SDL_DefaultMainProc, SDL_WS_VISIBLE, 0, &rc, nullptr);
+    if (!screen.host) return;
     SDL_Rect lr{10, 10, 300, 400};
-    list = SDL_CreateControl("listbox", "", SDL_WS_VISIBLE | SDL_WS_VSCROLL | SDL_LBS_SORT, 0, host, 1, &lr, nullptr);
+    list = SDL_CreateControl("listbox", "", SDL_WS_VISIBLE | SDL_WS_VSCROLL | SDL_LBS_SORT, 0, screen.host, 1, &lr,
+                             nullptr);
     std::mt19937 rng(5);
     for (int i = 0; i < kItems; ++i) texts.push_back("Tag " + std::to_string(i * 7919 % 100003) + " value");
     std::shuffle(texts.begin(), texts.end(), rng);
     ok = list != 0;
-  }
-  ~Setup() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
   }
 };
 
@@ -102,7 +83,7 @@ BENCHMARK(AddSorted_Vector_Baseline)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (!S().ok) {
-    std::fprintf(stderr, "cannot start the window system with fonts %s, %s\n", kMain, kAscii);
+    std::fprintf(stderr, "cannot start the window system with fonts %s, %s\n", ControlScreen::kMain, ControlScreen::kAscii);
     return 1;
   }
   benchratio::Reporter reporter;
