@@ -37,9 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string BuildDir() { return getenv("PANEL_BUILD_DIR") ? getenv("PANEL_BUILD_DIR") : "."; }
 using paneltest::SourceDir;
-std::string Panelsim() { return BuildDir() + "/bin/panelsim"; }
 
 struct SimRun {
   pid_t pid = -1;
@@ -530,6 +528,11 @@ TEST_F(PanelsimTest, BadOptionsExitNonZero) {
 // ---- A window under X11 ---------------------------------------------------------
 
 namespace {
+
+std::string Panelsim() {
+  const char *build = getenv("PANEL_BUILD_DIR");
+  return std::string(build ? build : ".") + "/bin/panelsim";
+}
 
 // A virtual X server on a free display number; stopped by the destructor.
 struct VirtualDisplay {
