@@ -2,7 +2,11 @@
 // the control register asks, subscribes and announces on every new
 // connection, and runs the publish cycle every 200 ms.
 //
-// Owns the thread and the loaded definition (mqttData). It never runs
+// Owns the thread and the loaded definition (mqttData). The definition is
+// shared: the bridge thread and each exported call hold their own reference,
+// so loading or releasing it (initMqttData, releaseMqttData) while the
+// bridge runs never frees the definition its connection and callbacks use.
+// It never runs
 // library callbacks itself and never blocks longer than one bounded
 // disconnect; it stops on a flag and is joined, never cancelled.
 #include "runtime/iot/mqtt_bridge.h"
@@ -35,7 +39,8 @@ constexpr uint64_t kMaxRetryMs = 60000;
 
 enum ControlCommand : uint32_t { kControlConnect = 1, kControlDisconnect = 2, kControlUnsubscribeBase = 10 };
 
-std::unique_ptr<Config> mqttData;   // loaded definition, owned by whoever loaded it
+std::mutex dataMutex;                // guards the pointer mqttData, not what it points to
+std::shared_ptr<Config> mqttData;    // the definition the exported calls see
 std::atomic<bool> toStop{false};    // asks the bridge thread to end
 pthread_t mqtt_thread_id;           // the bridge thread
 bool threadRunning = false;         // guarded by threadMutex
@@ -172,16 +177,30 @@ void Bridge::Run() {
   if (link_.online()) DisconnectRequested();
 }
 
+std::shared_ptr<Config> CurrentData() {
+  std::lock_guard<std::mutex> lock(dataMutex);
+  return mqttData;
+}
+
+std::shared_ptr<Config> LoadData() {
+  std::shared_ptr<Config> loaded = LoadConfig(panel::RootedPath(kDefinitionFile));
+  std::lock_guard<std::mutex> lock(dataMutex);
+  mqttData = loaded;
+  return loaded;
+}
+
 void *mqttwork_thread(void *) {
-  if (initMqttData() == 0 && mqttData->enable) {
-    MqttLink link(*mqttData);
+  const std::shared_ptr<Config> cfg = LoadData();  // alive until the link is closed
+  if (cfg && cfg->enable) {
+    MqttLink link(*cfg);
     if (link.Create() == 0) {
-      Bridge bridge(*mqttData, link);
+      Bridge bridge(*cfg, link);
       bridge.Run();
     }
     link.Close();  // no callback runs past this point
   }
-  releaseMqttData();
+  std::lock_guard<std::mutex> lock(dataMutex);
+  if (mqttData == cfg) mqttData.reset();  // unless somebody loaded another since
   return nullptr;
 }
 
@@ -197,22 +216,24 @@ int PublishToHook(void *ctx, const Topic &topic, const void *payload, int length
 
 using namespace panel::mqtt;
 
-PANEL_EXTERN_C PANEL_API int initMqttData(void) {
-  mqttData = LoadConfig(panel::RootedPath(kDefinitionFile));
-  return mqttData ? 0 : -1;
+PANEL_EXTERN_C PANEL_API int initMqttData(void) { return LoadData() ? 0 : -1; }
+
+PANEL_EXTERN_C PANEL_API void releaseMqttData(void) {
+  std::lock_guard<std::mutex> lock(dataMutex);
+  mqttData.reset();
 }
 
-PANEL_EXTERN_C PANEL_API void releaseMqttData(void) { mqttData.reset(); }
-
 PANEL_EXTERN_C PANEL_API int hmiMqttPeriodLoopTo(MqttPublishHook hook, void *ctx, int elapsedMs) {
-  if (!mqttData) return -1;
+  const std::shared_ptr<Config> cfg = CurrentData();
+  if (!cfg) return -1;
   std::pair<MqttPublishHook, void *> target(hook, ctx);
-  return RunPublishCycle(*mqttData, elapsedMs, PublishToHook, &target);
+  return RunPublishCycle(*cfg, elapsedMs, PublishToHook, &target);
 }
 
 PANEL_EXTERN_C PANEL_API int MqttApplyMessage(const char *topic, const void *payload, int length) {
-  if (!mqttData || !topic || length < 0) return -1;
-  return ApplyInbound(*mqttData, topic, strlen(topic), payload, static_cast<size_t>(length));
+  const std::shared_ptr<Config> cfg = CurrentData();
+  if (!cfg || !topic || length < 0) return -1;
+  return ApplyInbound(*cfg, topic, strlen(topic), payload, static_cast<size_t>(length));
 }
 
 PANEL_EXTERN_C PANEL_API int InitMqttClient(void) {

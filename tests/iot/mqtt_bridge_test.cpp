@@ -363,6 +363,24 @@ TEST_F(MqttBridge, connect_is_retried_until_the_broker_comes_up) {
   EXPECT_TRUE(WaitStatus(2, 30000));
 }
 
+// The page's own calls load and drop the definition while the bridge runs
+// on it (its connection retrying a port nobody listens on): the bridge
+// keeps its definition, and the calls see theirs.
+TEST_F(MqttBridge, reloading_the_definition_while_the_bridge_runs_frees_nothing_it_uses) {
+  StartBridge(BaseDef(FreeLoopbackPort()));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+  int loads = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    ASSERT_EQ(initMqttData(), 0);
+    EXPECT_EQ(MqttApplyMessage("pan/none", "{}", 2), 1) << "no such topic: ignored";
+    releaseMqttData();
+    ++loads;
+  }
+  EXPECT_EQ(MqttApplyMessage("pan/none", "{}", 2), -1) << "released";
+  EXPECT_GT(loads, 10);
+  EXPECT_EQ(DestoryMqttClient(), 0);
+}
+
 TEST_F(MqttBridge, no_message_is_applied_after_the_bridge_stopped) {
   StartBroker();
   Subscriber sub(broker_->port(), {"pan/online"});
